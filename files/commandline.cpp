@@ -1,0 +1,88 @@
+#include "files/commandline.h"
+
+#include "files/textfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace tollendar {
+
+namespace {
+
+constexpr QChar Quote = u'"';
+
+qsizetype lastSeparator(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+#else
+    return path.lastIndexOf(u'/');
+#endif
+}
+
+QString withoutQuotes(QString text) { return text.remove(Quote); }
+
+} // namespace
+
+QString buildCommandLine(const QString &programPath, const QStringList &arguments)
+{
+    QString line = Quote + QDir::toNativeSeparators(programPath) + Quote;
+    for (const QString &argument : arguments)
+        line += QLatin1Char(' ') + Quote + argument + Quote;
+    return line;
+}
+
+QString processCommandLine()
+{
+#ifdef Q_OS_WIN
+    return QString::fromWCharArray(GetCommandLineW());
+#else
+    return buildCommandLine(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+#endif
+}
+
+CommandLineSplit splitCommandLine(const QString &commandLine)
+{
+    qsizetype end; // length of the program path
+    if (commandLine.startsWith(Quote)) {
+        // Quoted program path: it ends at the closing quote, whatever dots its folders hold.
+        const qsizetype close = commandLine.indexOf(Quote, 1);
+        end = close < 0 ? commandLine.size() : close + 1;
+    } else {
+        const qsizetype dot = commandLine.indexOf(u'.');
+        if (dot > 0) {
+            // Up to the three letters of the extension and the character after them.
+            end = qMin(dot + 5, commandLine.size());
+        } else {
+            // No dot, or a path that starts with one: the program path is the first word.
+            const qsizetype blank = commandLine.indexOf(u' ');
+            end = blank < 0 ? commandLine.size() : blank;
+        }
+    }
+    return {commandLine.left(end), commandLine.mid(end).trimmed()};
+}
+
+CommandLineOpen interpretCommandLine(const QString &commandLine)
+{
+    const CommandLineSplit split = splitCommandLine(commandLine);
+    CommandLineOpen result;
+    if (split.argument.isEmpty())
+        return result;
+    if (!split.argument.endsWith(QLatin1String(".tnd\"")))
+        return result;
+    const QString file = withoutQuotes(split.argument).trimmed();
+    if (!fileExists(file)) {
+        result.action = CommandLineOpen::Action::ShowDialog;
+        return result;
+    }
+    result.action = CommandLineOpen::Action::OpenFile;
+    result.file = file;
+    result.programFolder = withoutQuotes(split.programPath.left(lastSeparator(split.programPath) + 1));
+    return result;
+}
+
+} // namespace tollendar

@@ -1,0 +1,186 @@
+#include "files/textfile.h"
+
+#include "settings/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace tollendar {
+
+namespace {
+
+constexpr qint64 ReadChunkSize = 64 * 1024;
+
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Collects lines from decoded text that arrives in pieces. A CR at the very
+// end of a piece may be the first half of a CR LF, so it waits for the next.
+class LineSplitter {
+public:
+    explicit LineSplitter(int maxLines) : m_maxLines(maxLines) {}
+
+    [[nodiscard]] bool full() const { return m_lines.size() >= m_maxLines; }
+
+    void feed(const QString &text, bool atEnd)
+    {
+        m_pending += text;
+        qsizetype start = 0;
+        qsizetype i = m_scanFrom;
+        const qsizetype n = m_pending.size();
+        while (i < n && !full()) {
+            const QChar c = m_pending.at(i);
+            if (c == u'\n') {
+                m_lines.append(m_pending.mid(start, i - start));
+                start = ++i;
+            } else if (c == u'\r') {
+                if (i + 1 < n) {
+                    m_lines.append(m_pending.mid(start, i - start));
+                    i += m_pending.at(i + 1) == u'\n' ? 2 : 1;
+                    start = i;
+                } else if (atEnd) {
+                    m_lines.append(m_pending.mid(start, i - start));
+                    start = ++i;
+                } else {
+                    break; // wait for the next piece
+                }
+            } else {
+                ++i;
+            }
+        }
+        m_pending.remove(0, start);
+        m_scanFrom = i - start;
+        if (atEnd && !full() && !m_pending.isEmpty()) {
+            m_lines.append(m_pending); // a last line without a line end
+            m_pending.clear();
+        }
+    }
+
+    QStringList takeLines()
+    {
+        while (m_lines.size() < m_maxLines)
+            m_lines.append(QString());
+        return std::move(m_lines);
+    }
+
+private:
+    int m_maxLines;
+    QStringList m_lines;
+    QString m_pending;
+    qsizetype m_scanFrom = 0;
+};
+
+// Picks the decoder from a byte-order mark and returns how many bytes it takes.
+qsizetype detectEncoding(const QByteArray &head, QStringConverter::Encoding &encoding)
+{
+    const auto starts = [&head](std::initializer_list<unsigned char> bom) {
+        if (head.size() < qsizetype(bom.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char b : bom) {
+            if (static_cast<unsigned char>(head.at(i++)) != b)
+                return false;
+        }
+        return true;
+    };
+    if (starts({0xEF, 0xBB, 0xBF})) {
+        encoding = QStringConverter::Utf8;
+        return 3;
+    }
+    if (starts({0xFF, 0xFE})) {
+        encoding = QStringConverter::Utf16LE;
+        return 2;
+    }
+    if (starts({0xFE, 0xFF})) {
+        encoding = QStringConverter::Utf16BE;
+        return 2;
+    }
+    encoding = QStringConverter::Utf8;
+    return 0;
+}
+
+} // namespace
+
+QByteArray encodeTextLines(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines) {
+        out += line.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
+{
+    QStringConverter::Encoding encoding;
+    const qsizetype bomSize = detectEncoding(bytes.first(qMin<qsizetype>(3, bytes.size())), encoding);
+    // Stateless: a broken sequence becomes U+FFFD, never an error.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    LineSplitter splitter(maxLines);
+    splitter.feed(decoder.decode(QByteArrayView(bytes).sliced(bomSize)), true);
+    return splitter.takeLines();
+}
+
+QStringList readTextLines(const QString &path, int maxLines)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        throw Error(QStringLiteral("Could not read %1: it is a folder, not a file").arg(nativePath(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+
+    QByteArray chunk = file.read(ReadChunkSize);
+    QStringConverter::Encoding encoding;
+    const qsizetype bomSize = detectEncoding(chunk, encoding);
+    chunk.remove(0, bomSize);
+
+    QStringDecoder decoder(encoding);
+    LineSplitter splitter(maxLines);
+    for (;;) {
+        if (file.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+        const bool atEnd = chunk.isEmpty() || file.atEnd();
+        // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
+        splitter.feed(decoder.decode(chunk), atEnd);
+        if (atEnd || splitter.full())
+            break;
+        chunk = file.read(ReadChunkSize);
+    }
+    return splitter.takeLines();
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw Error(QStringLiteral("Could not write %1: it is a folder").arg(nativePath(path)));
+    // A rename would replace a read-only file; leave it as the user made it.
+    if (info.exists() && !info.isWritable())
+        throw Error(QStringLiteral("Could not write %1: the file is read-only").arg(nativePath(path)));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), reason));
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), file.errorString()));
+}
+
+void writeTextLines(const QString &path, const QStringList &lines)
+{
+    writeFileAtomically(path, encodeTextLines(lines));
+}
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace tollendar
