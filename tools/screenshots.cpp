@@ -1,0 +1,54 @@
+// Writes pictures of the loaded main window and of an About box, for the
+// documentation and for looking at the layout. Run in the program folder
+// (build/bin), where the stock pictures lie: screenshots OUTPUT_FOLDER
+#include "ui/about.h"
+#include "ui/errorreport.h"
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(output.path())) {
+        std::fprintf(stderr, "screenshots: could not create %s\n", argv[1]);
+        return 1;
+    }
+    QString failure;
+    tollendar::setErrorReportHook([&failure](const QString &what, const QString &message) {
+        failure = tollendar::errorReportText(what, message);
+    });
+
+    // No command line, so that no file is opened and no dialog is shown.
+    tollendar::Form1 window{QString()};
+    window.But_Name->setEditText(QStringLiteral("egold3.jpg"));
+    window.show();
+    tollendar::about box;
+    box.show();
+    QApplication::processEvents();
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "screenshots: %s\n", qPrintable(failure));
+        return 1;
+    }
+
+    const auto save = [&](QWidget &widget, const QString &name) {
+        const QString path = output.filePath(name);
+        if (!widget.grab().save(path)) {
+            std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        QTextStream(stdout) << QDir::toNativeSeparators(path) << '\n';
+        return true;
+    };
+    return save(window, QStringLiteral("form1.png")) && save(box, QStringLiteral("about.png")) ? 0 : 1;
+}

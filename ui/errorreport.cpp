@@ -1,0 +1,57 @@
+#include "ui/errorreport.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tollendar {
+
+namespace {
+ErrorReportHook &reportHook()
+{
+    static ErrorReportHook hook;
+    return hook;
+}
+} // namespace
+
+void setErrorReportHook(ErrorReportHook hook)
+{
+    reportHook() = std::move(hook);
+}
+
+QString errorReportText(const QString &what, const QString &message)
+{
+    return QStringLiteral("%1 failed.\n\n%2").arg(what, message);
+}
+
+void reportError(const QString &what, const QString &message)
+{
+    if (reportHook()) {
+        reportHook()(what, message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tollendar"), errorReportText(what, message));
+    box.setObjectName(QStringLiteral("errorReport"));
+    QPushButton *continueButton = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+    QPushButton *quitButton = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    continueButton->setObjectName(QStringLiteral("continueButton"));
+    quitButton->setObjectName(QStringLiteral("quitButton"));
+    box.setDefaultButton(continueButton);
+    box.setEscapeButton(continueButton);
+    box.exec();
+    if (box.clickedButton() == quitButton)
+        QApplication::closeAllWindows(); // closing the main window ends the event loop
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        reportError(QStringLiteral("Tollendar"), QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+} // namespace tollendar

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace tollendar {
+
+// The report of a handler that failed: a modal box naming what failed and
+// why, with Continue and Quit. Quit closes every window, which ends the program.
+void reportError(const QString &what, const QString &message);
+
+// The report's text as the box shows it.
+[[nodiscard]] QString errorReportText(const QString &what, const QString &message);
+
+// Lets tests see reports without a modal box. While set, it is called
+// instead of showing the box.
+using ErrorReportHook = std::function<void(const QString &what, const QString &message)>;
+void setErrorReportHook(ErrorReportHook hook);
+
+// Runs one handler; an error ends it and is reported, never passed on into Qt.
+template <typename Handler>
+void guarded(const QString &what, Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        reportError(what, QString::fromUtf8(error.what()));
+    }
+}
+
+// Last line of defence for anything that escapes a handler while Qt
+// delivers an event.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace tollendar

@@ -1,0 +1,749 @@
+#include "ui/form1.h"
+
+#include "files/buttonfile.h"
+#include "files/commandline.h"
+#include "files/defaultsfile.h"
+#include "files/picturelookup.h"
+#include "files/programfolder.h"
+#include "files/textfile.h"
+#include "output/buttonwriter.h"
+#include "output/demopage.h"
+#include "settings/addresses.h"
+#include "settings/codes.h"
+#include "settings/error.h"
+#include "ui/about.h"
+#include "ui/errorreport.h"
+#include "ui/layoutscale.h"
+#include "ui/picturebutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+namespace tollendar {
+
+namespace {
+
+const QString BackgroundPicture = QStringLiteral(":/assets/background.gif");
+const QString LargeButtonPicture = QStringLiteral(":/assets/button-large.gif");
+const QString SmallButtonPicture = QStringLiteral(":/assets/button-small.gif");
+const QString IconPicture = QStringLiteral(":/assets/icon.png");
+
+// The face colour with the background picture tiled over it from the top-left corner.
+void paintTiledBackground(QWidget *widget)
+{
+    static const QPixmap tile(BackgroundPicture);
+    QPainter painter(widget);
+    painter.fillRect(widget->rect(), widget->palette().color(QPalette::Window));
+    if (!tile.isNull())
+        painter.drawTiledPixmap(widget->rect(), tile);
+}
+
+// The client area: everything lies on it and shows its tiles through.
+class TiledCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintTiledBackground(this); }
+};
+
+// groupBox1 is the one group box with a background of its own.
+class TiledGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        paintTiledBackground(this);
+        QGroupBox::paintEvent(event);
+    }
+};
+
+// List entries of a fixed height.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+QStringList pictureNames()
+{
+    QStringList names;
+    for (int i = 1; i <= 18; ++i)
+        names << QStringLiteral("egold%1.jpg").arg(i);
+    for (int i = 13; i <= 21; ++i)
+        names << QStringLiteral("sp%1.jpg").arg(i);
+    return names;
+}
+
+template <std::size_t N>
+QStringList namesOf(const std::array<CodeEntry, N> &table)
+{
+    QStringList names;
+    for (const CodeEntry &entry : table)
+        names << QString::fromUtf8(entry.name);
+    return names;
+}
+
+const QStringList PageMethods = {QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("LINK")};
+
+} // namespace
+
+Form1::Form1(std::optional<QString> commandLine) : commandLine_(std::move(commandLine))
+{
+    InitializeComponent();
+    guarded(QStringLiteral("Start-up"), [this] { Form1_Load(); });
+    productname->setFocus();
+}
+
+Form1::~Form1()
+{
+    for (const QPointer<about> &box : aboutBoxes_)
+        delete box.data();
+}
+
+void Form1::InitializeComponent()
+{
+    const LayoutScale &s = LayoutScale::measured();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tollendar"));
+    setWindowIcon(QIcon(IconPicture));
+    setFont(baseFont());
+
+    // Menus.
+    mainMenu1 = new QMenuBar(this);
+    mainMenu1->setObjectName(QStringLiteral("mainMenu1"));
+    setMenuBar(mainMenu1);
+    const auto addMenu = [&](const char *name, const QString &text) {
+        QMenu *menu = mainMenu1->addMenu(text);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    const auto addItem = [&](QMenu *menu, const char *name, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    menuItem1 = addMenu("menuItem1", QStringLiteral("&File"));
+    menuItem2 = addItem(menuItem1, "menuItem2", QStringLiteral("&New"));
+    menuItem3 = addItem(menuItem1, "menuItem3", QStringLiteral("&Open"));
+    menuItem4 = addItem(menuItem1, "menuItem4", QStringLiteral("&Save"));
+    menuItem5 = addItem(menuItem1, "menuItem5", QStringLiteral("E&xit"));
+    menuItem6 = addMenu("menuItem6", QStringLiteral("&Help"));
+    menuItem7 = addItem(menuItem6, "menuItem7", QStringLiteral("&About"));
+    menuItem9 = addItem(menuItem6, "menuItem9", QStringLiteral("&Contents"));
+    menuItem10 = addItem(menuItem6, "menuItem10", QStringLiteral("How do I use my button in Macromedia Flash?"));
+
+    // The client area scrolls when it is smaller than panel1's extent.
+    scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setWidgetResizable(true);
+    canvas = new TiledCanvas;
+    canvas->setObjectName(QStringLiteral("canvas"));
+    canvas->setMinimumSize(s.size(16 + 696, 8 + 560));
+    scrollArea->setWidget(canvas);
+    setCentralWidget(scrollArea);
+
+    panel1 = new QWidget(canvas);
+    panel1->setObjectName(QStringLiteral("panel1"));
+    panel1->setGeometry(s.rect(16, 8, 696, 560));
+    panel1->setFont(baseFont(12, true));
+
+    const auto place = [&](QWidget *widget, const char *name, QRect geometry) {
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(geometry);
+    };
+    const auto makeGroup = [&](QGroupBox *box, const char *name, QRect geometry) {
+        place(box, name, geometry);
+        box->setFont(baseFont(8.25, true));
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    };
+    const auto makeCheck = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
+        auto *box = new QCheckBox(text, parent);
+        place(box, name, geometry);
+        box->setFont(baseFont(8.25, true));
+        return box;
+    };
+    const auto makeLabel = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
+        auto *label = new QLabel(text, parent);
+        place(label, name, geometry);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    };
+    const auto makeEdit = [&](QWidget *parent, const char *name, QRect geometry) {
+        auto *edit = new QLineEdit(parent);
+        place(edit, name, geometry);
+        return edit;
+    };
+    const auto makeCombo = [&](QWidget *parent, const char *name, QRect geometry, const QStringList &entries) {
+        auto *box = new QComboBox(parent);
+        place(box, name, geometry);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        // Typed text stays as typed: no completion from the entries.
+        box->setCompleter(nullptr);
+        box->addItems(entries);
+        return box;
+    };
+    const auto makeButton = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
+        auto *button = new QPushButton(text, parent);
+        place(button, name, geometry);
+        return button;
+    };
+    const auto makePictureButton = [&](QWidget *parent, const char *name, const QString &text,
+                                       const QString &picture, QRect geometry) {
+        auto *button = new PictureButton(text, picture, parent);
+        place(button, name, geometry);
+        return button;
+    };
+    const QSize defaultButton = s.size(75, 23);
+    const QSize defaultLabel = s.size(100, 23);
+
+    // panel1's children, in the order they are added (front to back).
+    groupBox4 = makeGroup(new QGroupBox(QStringLiteral("Product Information"), panel1), "groupBox4",
+                          s.rect(8, 208, 328, 320));
+    defaults = makeCheck(panel1, "defaults", QStringLiteral("Use this button as Default"), s.rect(376, 312, 288, 24));
+    groupBox3 = makeGroup(new QGroupBox(QStringLiteral("Destinations and Notification"), panel1), "groupBox3",
+                          s.rect(352, 8, 336, 272));
+    groupBox1 = makeGroup(new TiledGroupBox(QStringLiteral("Product"), panel1), "groupBox1", s.rect(256, 208, 72, 16));
+    groupBox1->setVisible(false);
+    groupBox2 = makeGroup(new QGroupBox(QStringLiteral("Company Information"), panel1), "groupBox2",
+                          s.rect(8, 8, 328, 192));
+    groupBox2->setVisible(false);
+    groupBox7 = makeGroup(new QGroupBox(QStringLiteral("Button Choice and  Preview"), panel1), "groupBox7",
+                          s.rect(352, 344, 344, 216));
+    javascript = makeCheck(panel1, "javascript", QStringLiteral("Create Javascript to counter new IE Behavior"),
+                           s.rect(376, 288, 264, 24));
+
+    // groupBox2 "Company Information".
+    button5 = makeButton(groupBox2, "button5", QStringLiteral("Next"), QRect(QPoint(s.x(328), s.y(272)), defaultButton));
+    button4 = makeButton(groupBox2, "button4", QStringLiteral("Previous"), s.rect(216, 272, 88, 23));
+    email = makeEdit(groupBox2, "email", s.rect(8, 104, 304, 20));
+    label7 = makeLabel(groupBox2, "label7", QStringLiteral("What is your E-Gold Account Number?"), s.rect(8, 72, 256, 24));
+    label1 = makeLabel(groupBox2, "label1", QStringLiteral("What name do you want  displayed to the buyer?"),
+                       s.rect(8, 16, 304, 23));
+    productname = makeEdit(groupBox2, "productname", s.rect(8, 40, 312, 20));
+
+    // groupBox4 "Product Information".
+    label2 = makeLabel(groupBox4, "label2", QStringLiteral("How much do you want to charge for this item?"),
+                       s.rect(8, 88, 272, 16));
+    price = makeEdit(groupBox4, "price", s.rect(8, 112, 224, 20));
+    label3 = makeLabel(groupBox4, "label3", QStringLiteral("What type of currency is this payment?"),
+                       s.rect(8, 144, 224, 23));
+    comboBox1 = makeCombo(groupBox4, "comboBox1", s.rect(8, 168, 224, 21), namesOf(currencyTable()));
+    label4 = makeLabel(groupBox4, "label4", QStringLiteral("What type of metal do you want this payment to be in?"),
+                       s.rect(8, 208, 296, 16));
+    comboBox2 = makeCombo(groupBox4, "comboBox2", s.rect(8, 232, 224, 21), namesOf(metalTable()));
+    label11 = makeLabel(groupBox4, "label11", QStringLiteral("What is this item? Ie. Madden 06 for Xbox 360"),
+                        s.rect(8, 32, 264, 16));
+    transaction = makeEdit(groupBox4, "transaction", s.rect(8, 56, 224, 20));
+    label12 = makeLabel(groupBox4, "label12", QStringLiteral("Do you have any  message for your buyer prior to the sale?"),
+                        s.rect(8, 264, 320, 16));
+    vendor = makeEdit(groupBox4, "vendor", s.rect(8, 288, 224, 20));
+
+    // groupBox3 "Destinations and Notification".
+    returnurl = makeEdit(groupBox3, "returnurl", s.rect(8, 40, 312, 20));
+    PaymentType = makeCombo(groupBox3, "PaymentType", s.rect(8, 88, 216, 21), PageMethods);
+    label9 = makeLabel(groupBox3, "label9", QStringLiteral("Where do you want a buyer who cancelled the transaction to go?"),
+                       s.rect(8, 112, 336, 32));
+    label8 = makeLabel(groupBox3, "label8", QStringLiteral("Where do you want the buyer to go after purchasing?"),
+                       s.rect(8, 16, 320, 23));
+    label6 = makeLabel(groupBox3, "label6", QStringLiteral("Please choose what type of page that is:"),
+                       s.rect(8, 64, 328, 23));
+    button7 = makeButton(groupBox3, "button7", QStringLiteral("Next"), QRect(QPoint(s.x(400), s.y(472)), defaultButton));
+    button8 = makeButton(groupBox3, "button8", QStringLiteral("Previous"), s.rect(232, 472, 88, 23));
+    NoPaymentType = makeCombo(groupBox3, "NoPaymentType", s.rect(8, 192, 216, 21), PageMethods);
+    label5 = makeLabel(groupBox3, "label5", QStringLiteral("Please choose what type of page that is:"),
+                       s.rect(8, 168, 328, 23));
+    ipnurl = makeEdit(groupBox3, "ipnurl", s.rect(8, 240, 304, 20));
+    label14 = makeLabel(groupBox3, "label14", QStringLiteral("Where would you like notifcation of payment?"),
+                        s.rect(8, 216, 304, 24));
+    cancelurl = makeEdit(groupBox3, "cancelurl", s.rect(8, 144, 312, 20));
+
+    // groupBox1 "Product": the hidden code fields.
+    button3 = makeButton(groupBox1, "button3", QStringLiteral("Next"), QRect(QPoint(s.x(280), s.y(384)), defaultButton));
+    tax = makeEdit(groupBox1, "tax", s.rect(184, 216, 72, 20));
+    tax->setText(QStringLiteral("0"));
+    quantity = makeEdit(groupBox1, "quantity", s.rect(288, 216, 72, 20));
+    quantity->setText(QStringLiteral("1"));
+
+    // groupBox7 "Button Choice and  Preview".
+    button6 = makeButton(groupBox7, "button6", QStringLiteral("Previous"), s.rect(128, 312, 112, 23));
+    ButtonSWFBackColor = makePictureButton(groupBox7, "ButtonSWFBackColor", QStringLiteral("Change"),
+                                           SmallButtonPicture, s.rect(72, 96, 64, 32));
+    ButtonSWFBackColor->setFont(baseFont(8, true));
+    label26 = makeLabel(groupBox7, "label26", QStringLiteral("What is the background color of your page?"),
+                        s.rect(8, 80, 296, 24));
+    label27 = makeLabel(groupBox7, "label27", QStringLiteral("Choose the button you want to use or select a custom image:"),
+                        s.rect(8, 24, 328, 16));
+    PanelSWFBackColor = new QWidget(groupBox7);
+    place(PanelSWFBackColor, "PanelSWFBackColor", s.rect(16, 104, 40, 16));
+    PanelSWFBackColor->setAutoFillBackground(true);
+    setSwatchColour(QColor(255, 255, 255));
+    button2 = makePictureButton(groupBox7, "button2", QStringLiteral("Custom"), SmallButtonPicture,
+                                s.rect(96, 40, 64, 32));
+    button2->setFont(baseFont(8.25, true));
+    pictureBox2 = new QLabel(groupBox7);
+    place(pictureBox2, "pictureBox2", s.rect(8, 136, 208, 72));
+    pictureBox2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    But_Name = makeCombo(groupBox7, "But_Name", s.rect(8, 48, 88, 21), pictureNames());
+    But_Name->setItemDelegate(new FixedHeightDelegate(s.y(13), But_Name));
+    But_Name->setCurrentIndex(-1); // starts without text
+    button1 = makePictureButton(groupBox7, "button1", QStringLiteral("Create Button"), LargeButtonPicture,
+                                s.rect(232, 136, 96, 48));
+    FileName = makeLabel(groupBox7, "FileName", QStringLiteral("label24"), QRect(QPoint(s.x(24), s.y(192)), defaultLabel));
+
+    for (QWidget *hidden : {static_cast<QWidget *>(button3), static_cast<QWidget *>(button4), static_cast<QWidget *>(button5),
+                            static_cast<QWidget *>(button6), static_cast<QWidget *>(button7), static_cast<QWidget *>(button8),
+                            static_cast<QWidget *>(tax), static_cast<QWidget *>(quantity), static_cast<QWidget *>(FileName)})
+        hidden->setVisible(false);
+
+    comboBox1->setCurrentIndex(0); // "US Dollars"
+    comboBox2->setCurrentIndex(0); // "Buyer's Choice"
+    PaymentType->setCurrentIndex(PageMethods.indexOf(QStringLiteral("LINK")));
+    NoPaymentType->setCurrentIndex(PageMethods.indexOf(QStringLiteral("LINK")));
+
+    // Qt draws later children on top; the first child listed lies in front.
+    for (QWidget *container : {panel1, static_cast<QWidget *>(groupBox2), static_cast<QWidget *>(groupBox4),
+                               static_cast<QWidget *>(groupBox3), static_cast<QWidget *>(groupBox1),
+                               static_cast<QWidget *>(groupBox7)}) {
+        const QList<QWidget *> children = container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            (*it)->raise();
+    }
+
+    const QList<QWidget *> focusOrder = {productname, email, transaction, price, comboBox1, comboBox2, vendor,
+                                         returnurl, PaymentType, cancelurl, NoPaymentType, ipnurl, But_Name,
+                                         button2, button1, ButtonSWFBackColor, javascript, defaults};
+    for (qsizetype i = 0; i + 1 < focusOrder.size(); ++i)
+        QWidget::setTabOrder(focusOrder[i], focusOrder[i + 1]);
+    for (QWidget *noFocus : {static_cast<QWidget *>(canvas), panel1, static_cast<QWidget *>(pictureBox2),
+                             PanelSWFBackColor})
+        noFocus->setFocusPolicy(Qt::NoFocus);
+
+    // The four file dialogs, made once and reused.
+    openFileDialog1 = std::make_unique<FileDialog>(FileDialog::Kind::Open, QStringLiteral("openFileDialog1"),
+                                                   QStringLiteral("Tollendar Files (*.tnd)|*.tnd|All Files(*.*)|*.*"),
+                                                   QStringLiteral("tnd"), this);
+    saveFileDialog1 = std::make_unique<FileDialog>(FileDialog::Kind::Save, QStringLiteral("saveFileDialog1"),
+                                                   QStringLiteral("Tollendar Files (*.tnd)|*.tnd"),
+                                                   QStringLiteral("tnd"), this);
+    openFileDialog2 = std::make_unique<FileDialog>(FileDialog::Kind::Open, QStringLiteral("openFileDialog2"),
+                                                   QStringLiteral("Jpeg Files(*.jpg)|*.jpg|Gif Files(*.gif)|*.gif"),
+                                                   QString(), this);
+    saveFileDialog2 = std::make_unique<FileDialog>(FileDialog::Kind::Save, QStringLiteral("saveFileDialog2"),
+                                                   QStringLiteral("Flash Movie (*.swf)|*.swf"), QStringLiteral("swf"),
+                                                   this);
+
+    // The client area is 720 x 585 below the menu bar.
+    resize(s.x(720), s.y(585) + mainMenu1->sizeHint().height());
+
+    wireHandlers();
+}
+
+void Form1::wireHandlers()
+{
+    // Each handler runs to its end or reports its error; none reaches Qt.
+    const auto on = [this](QAction *action, const QString &what, void (Form1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, what, handler] { guarded(what, [&] { (this->*handler)(); }); });
+    };
+    on(menuItem2, QStringLiteral("File > New"), &Form1::menuItem2_Click);
+    on(menuItem3, QStringLiteral("File > Open"), &Form1::menuItem3_Click);
+    on(menuItem4, QStringLiteral("File > Save"), &Form1::menuItem4_Click);
+    on(menuItem5, QStringLiteral("File > Exit"), &Form1::menuItem5_Click);
+    on(menuItem7, QStringLiteral("Help > About"), &Form1::menuItem7_Click);
+    on(menuItem9, QStringLiteral("Help > Contents"), &Form1::menuItem9_Click);
+    on(menuItem10, QStringLiteral("Help > How do I use my button in Macromedia Flash?"), &Form1::menuItem10_Click);
+
+    const auto click = [this](QPushButton *button, const QString &what, void (Form1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, what, handler] { guarded(what, [&] { (this->*handler)(); }); });
+    };
+    click(button1, QStringLiteral("Create Button"), &Form1::button1_Click);
+    click(button2, QStringLiteral("Custom"), &Form1::button2_Click);
+    click(ButtonSWFBackColor, QStringLiteral("Change"), &Form1::ButtonSWFBackColor_Click);
+    click(button3, QStringLiteral("Next"), &Form1::button3_Click);
+    click(button4, QStringLiteral("Previous"), &Form1::button4_Click);
+    click(button5, QStringLiteral("Next"), &Form1::button5_Click);
+    click(button6, QStringLiteral("Previous"), &Form1::button6_Click);
+    click(button7, QStringLiteral("Next"), &Form1::button7_Click);
+    click(button8, QStringLiteral("Previous"), &Form1::button8_Click);
+
+    connect(comboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(QStringLiteral("Currency"), [this] { comboBox1_SelectedValueChanged(); }); });
+    connect(comboBox2, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(QStringLiteral("Metal"), [this] { comboBox2_SelectedValueChanged(); }); });
+    connect(But_Name, &QComboBox::editTextChanged, this,
+            [this] { guarded(QStringLiteral("Button picture"), [this] { But_Name_TextChanged(); }); });
+
+    openFileDialog1->setFileOk([this] { openFileDialog1_FileOk(); });
+    saveFileDialog1->setFileOk([this] { saveFileDialog1_FileOk(); });
+    openFileDialog2->setFileOk([this] { openFileDialog2_FileOk(); });
+    saveFileDialog2->setFileOk([this] { saveFileDialog2_FileOk(); });
+
+    label4->installEventFilter(this);
+    panel1->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto entered = [&](QGroupBox *box) {
+            return now && box->isAncestorOf(now) && !(old && box->isAncestorOf(old));
+        };
+        if (entered(groupBox1))
+            groupBox1_Enter();
+        if (entered(groupBox2))
+            groupBox2_Enter();
+        if (entered(groupBox7))
+            groupBox7_Enter();
+    });
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == label4 && event->type() == QEvent::MouseButtonRelease)
+        label4_Click();
+    else if (watched == panel1 && event->type() == QEvent::Paint)
+        panel1_Paint();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // About boxes end with the main window.
+    for (const QPointer<about> &box : std::as_const(aboutBoxes_)) {
+        if (box)
+            box->close();
+    }
+    aboutBoxes_.clear();
+    QMainWindow::closeEvent(event);
+}
+
+// --- start-up -------------------------------------------------------------
+
+void Form1::Form1_Load()
+{
+    MyPath = programFolderAtStart();
+    groupBox1->setVisible(true);
+    groupBox2->setVisible(true);
+    groupBox7->setVisible(true);
+    if (fileExists(MyPath + QLatin1String(DefaultsFileName)))
+        readdefaults();
+    checkcommandline();
+}
+
+void Form1::checkcommandline()
+{
+    const CommandLineOpen open = interpretCommandLine(commandLine_ ? *commandLine_ : processCommandLine());
+    switch (open.action) {
+    case CommandLineOpen::Action::OpenFile:
+        openFileDialog1->setFileName(open.file);
+        MyPath = open.programFolder;
+        openfromfile();
+        break;
+    case CommandLineOpen::Action::ShowDialog:
+        openFileDialog1->ShowDialog();
+        break;
+    case CommandLineOpen::Action::Nothing:
+        break;
+    }
+}
+
+// --- controls ---------------------------------------------------------------
+
+ButtonSettings Form1::currentSettings() const
+{
+    ButtonSettings settings;
+    settings.productname = productname->text();
+    settings.price = price->text();
+    settings.quantity = quantity->text();
+    settings.tax = tax->text();
+    settings.email = email->text();
+    settings.returnurl = returnurl->text();
+    settings.cancelurl = cancelurl->text();
+    settings.transaction = transaction->text();
+    settings.vendor = vendor->text();
+    settings.ipnurl = ipnurl->text();
+    settings.PaymentType = PaymentType->currentText();
+    settings.NoPaymentType = NoPaymentType->currentText();
+    settings.But_Name = But_Name->currentText();
+    settings.PanelSWFBackColor = swatchColour();
+    settings.javascript = javascript->isChecked();
+    settings.defaults = defaults->isChecked();
+    return settings;
+}
+
+QColor Form1::swatchColour() const
+{
+    return PanelSWFBackColor->palette().color(QPalette::Window);
+}
+
+void Form1::setSwatchColour(const QColor &colour)
+{
+    QPalette palette = PanelSWFBackColor->palette();
+    palette.setColor(QPalette::Window, colour);
+    PanelSWFBackColor->setPalette(palette);
+}
+
+void Form1::setBoxText(QComboBox *box, const QString &text)
+{
+    if (box == But_Name) {
+        setButName(text);
+        return;
+    }
+    box->setEditText(text);
+}
+
+// The picture lookup runs on every change of the text. A change made here
+// runs it directly, so that its error ends the operation that made the change.
+void Form1::setButName(const QString &text)
+{
+    if (But_Name->currentText() == text)
+        return;
+    {
+        const QSignalBlocker blocker(But_Name);
+        But_Name->setEditText(text);
+    }
+    But_Name_TextChanged();
+}
+
+void Form1::showPicture(const QString &path)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw Error(QStringLiteral("Could not show the picture %1: %2")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reader.errorString()));
+    pictureBox2->setPixmap(QPixmap::fromImage(image));
+    pictureBox2->resize(image.size());
+}
+
+void Form1::openDocument(const QString &name)
+{
+    const QFileInfo info(name);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.isFile())
+        throw Error(QStringLiteral("Could not open %1: the file does not exist").arg(shown));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+        throw Error(QStringLiteral("Could not open %1: no program is set up to show it").arg(shown));
+}
+
+// --- currency and metal -----------------------------------------------------
+
+void Form1::comboBox1_SelectedValueChanged()
+{
+    quantity->setText(currencyCode(comboBox1->currentText()));
+}
+
+void Form1::comboBox2_SelectedValueChanged()
+{
+    tax->setText(metalCode(comboBox2->currentText()));
+}
+
+// --- picture ----------------------------------------------------------------
+
+void Form1::But_Name_TextChanged()
+{
+    const PictureLookup lookup = lookupPicture(But_Name->currentText(), MyPath);
+    switch (lookup.step) {
+    case PictureLookup::Step::LoadText:
+    case PictureLookup::Step::LoadPlaceholder:
+        showPicture(lookup.path);
+        break;
+    case PictureLookup::Step::ReplaceText:
+        setButName(lookup.path);
+        break;
+    }
+}
+
+void Form1::button2_Click()
+{
+    openFileDialog2->ShowDialog();
+}
+
+void Form1::openFileDialog2_FileOk()
+{
+    setButName(QDir::toNativeSeparators(openFileDialog2->fileName()));
+}
+
+// --- button file ------------------------------------------------------------
+
+void Form1::menuItem2_Click()
+{
+    resetvalues();
+}
+
+void Form1::menuItem3_Click()
+{
+    openFileDialog1->ShowDialog();
+}
+
+void Form1::menuItem4_Click()
+{
+    saveFileDialog1->ShowDialog();
+}
+
+void Form1::saveFileDialog1_FileOk()
+{
+    writeButtonFile(saveFileDialog1->fileName(), currentSettings());
+}
+
+void Form1::openFileDialog1_FileOk()
+{
+    openfromfile();
+}
+
+void Form1::openfromfile()
+{
+    ButtonSettings values;
+    values.setTexts(readButtonFile(openFileDialog1->fileName()));
+    productname->setText(values.productname);
+    price->setText(values.price);
+    quantity->setText(values.quantity);
+    tax->setText(values.tax);
+    email->setText(values.email);
+    returnurl->setText(values.returnurl);
+    cancelurl->setText(values.cancelurl);
+    transaction->setText(values.transaction);
+    vendor->setText(values.vendor);
+    ipnurl->setText(values.ipnurl);
+    setBoxText(PaymentType, values.PaymentType);
+    setBoxText(NoPaymentType, values.NoPaymentType);
+    setBoxText(But_Name, values.But_Name);
+}
+
+void Form1::resetvalues()
+{
+    for (QLineEdit *field : {productname, price, quantity, tax, email, returnurl, cancelurl, transaction, vendor, ipnurl})
+        field->setText(QString());
+    if (fileExists(MyPath + QLatin1String(DefaultsFileName)))
+        readdefaults();
+}
+
+// --- defaults file ----------------------------------------------------------
+
+void Form1::createdefaults()
+{
+    writeDefaultsFile(MyPath + QLatin1String(DefaultsFileName), currentSettings());
+}
+
+void Form1::readdefaults()
+{
+    const DefaultsValues values = readDefaultsFile(MyPath + QLatin1String(DefaultsFileName));
+    ButtonSettings settings = currentSettings();
+    applyDefaults(settings, values);
+    productname->setText(settings.productname);
+    email->setText(settings.email);
+    returnurl->setText(settings.returnurl);
+    setBoxText(PaymentType, settings.PaymentType);
+    cancelurl->setText(settings.cancelurl);
+    setBoxText(NoPaymentType, settings.NoPaymentType);
+    ipnurl->setText(settings.ipnurl);
+    setBoxText(But_Name, settings.But_Name);
+    javascript->setChecked(settings.javascript);
+}
+
+// --- Create Button ----------------------------------------------------------
+
+void Form1::button1_Click()
+{
+    setButName(resolvePicture(But_Name->currentText(), MyPath));
+    saveFileDialog2->ShowDialog();
+    if (defaults->isChecked())
+        createdefaults();
+}
+
+void Form1::saveFileDialog2_FileOk()
+{
+    const QString path = QDir::toNativeSeparators(saveFileDialog2->fileName());
+    writePaymentButton(currentSettings(), pictureBox2->size(), swatchColour(), path);
+    FileName->setText(path);
+    DisplayButton();
+}
+
+void Form1::DisplayButton()
+{
+    FileName->setText(swfNameFromPath(FileName->text()));
+    if (javascript->isChecked())
+        createjavafile();
+    DemoPageInput page;
+    page.swfName = FileName->text();
+    page.swfPath = QDir::toNativeSeparators(saveFileDialog2->fileName());
+    page.javascript = javascript->isChecked();
+    page.jfile = jfile;
+    page.jfileshort = jfileshort;
+    page.demoSiteUrl = QString::fromUtf8(DemoSiteUrl);
+    // Relative: the save dialog has just made the SWF's folder the current directory.
+    writeDemoPage(QLatin1String(DemoPageFileName), page);
+    openDocument(QLatin1String(DemoPageFileName));
+}
+
+void Form1::createjavafile()
+{
+    const EmbedFileNames names = embedFileNames(QDir::toNativeSeparators(saveFileDialog2->fileName()));
+    jfile = names.jfile;
+    jfileshort = names.jfileshort;
+    writeEmbedFile(jfile, FileName->text());
+}
+
+// --- page colour, menus -----------------------------------------------------
+
+void Form1::ButtonSWFBackColor_Click()
+{
+    QColorDialog chooser(swatchColour(), this);
+    chooser.setObjectName(QStringLiteral("colorDialog"));
+    chooser.setOption(QColorDialog::DontUseNativeDialog);
+    if (chooser.exec() == QDialog::Accepted)
+        setSwatchColour(chooser.selectedColor());
+}
+
+void Form1::menuItem5_Click()
+{
+    close();
+}
+
+void Form1::menuItem7_Click()
+{
+    auto *box = new about;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    aboutBoxes_.removeAll(nullptr);
+    aboutBoxes_.append(box);
+    box->show();
+}
+
+void Form1::menuItem9_Click()
+{
+    openDocument(QStringLiteral("egold.chm"));
+}
+
+void Form1::menuItem10_Click()
+{
+    openDocument(QStringLiteral("tollendarinflash.pdf"));
+}
+
+} // namespace tollendar
