@@ -1,0 +1,189 @@
+// tollendar-make: writes a payment button from a button file, without a window.
+
+#include "files/buttonfile.h"
+#include "files/picturelookup.h"
+#include "files/programfolder.h"
+#include "output/buttonwriter.h"
+#include "output/demopage.h"
+#include "settings/addresses.h"
+#include "swf/picture.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr char Usage[] =
+    "Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] [--open] BUTTON.tnd OUTPUT.swf\n"
+    "\n"
+    "Writes the payment button of the button file BUTTON.tnd as OUTPUT.swf, at the\n"
+    "size of its picture. The picture is looked for as named, relative to the\n"
+    "current folder, else in the folder that holds tollendar-make.\n"
+    "\n"
+    "  --background RRGGBB  page background colour, six hexadecimal digits (default FFFFFF)\n"
+    "  --javascript         also write the JavaScript embed file beside OUTPUT.swf\n"
+    "  --page               also write demobutton.htm in the folder of OUTPUT.swf\n"
+    "  --open               write demobutton.htm and open it in the web browser\n"
+    "  --help               show this text\n"
+    "\n"
+    "Prints each file written, one per line. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+
+struct Options {
+    QColor background = QColor(255, 255, 255);
+    bool javascript = false;
+    bool page = false;
+    bool open = false;
+    QString buttonFile;
+    QString outputFile;
+};
+
+int usageError(const char *problem)
+{
+    std::fprintf(stderr, "tollendar-make: %s\n\n%s", problem, Usage);
+    return 2;
+}
+
+// nullopt with exitCode set when the run ends here.
+std::optional<Options> parseArguments(const QStringList &arguments, int &exitCode)
+{
+    Options options;
+    QStringList positional;
+    static const QRegularExpression colour(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    bool onlyPositional = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (onlyPositional || !argument.startsWith(QLatin1String("--"))) {
+            positional.append(argument);
+        } else if (argument == QLatin1String("--")) {
+            onlyPositional = true;
+        } else if (argument == QLatin1String("--help")) {
+            std::fputs(Usage, stdout);
+            exitCode = 0;
+            return std::nullopt;
+        } else if (argument == QLatin1String("--background")) {
+            if (i + 1 >= arguments.size() || !colour.match(arguments[i + 1]).hasMatch()) {
+                exitCode = usageError("--background needs a colour of six hexadecimal digits, e.g. FFFFFF");
+                return std::nullopt;
+            }
+            options.background = QColor::fromRgb(arguments[++i].toUInt(nullptr, 16));
+        } else if (argument == QLatin1String("--javascript")) {
+            options.javascript = true;
+        } else if (argument == QLatin1String("--page")) {
+            options.page = true;
+        } else if (argument == QLatin1String("--open")) {
+            options.open = options.page = true;
+        } else {
+            const QByteArray text = QStringLiteral("unknown option %1").arg(argument).toLocal8Bit();
+            exitCode = usageError(text.constData());
+            return std::nullopt;
+        }
+    }
+    if (positional.size() != 2) {
+        exitCode = usageError("give one button file and one SWF file");
+        return std::nullopt;
+    }
+    options.buttonFile = positional[0];
+    options.outputFile = positional[1];
+    return options;
+}
+
+void printWritten(const QString &path)
+{
+    const QByteArray line = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLocal8Bit();
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+int run(const Options &options)
+{
+    tollendar::ButtonSettings settings;
+    settings.setTexts(tollendar::readButtonFile(options.buttonFile));
+    settings.PanelSWFBackColor = options.background;
+    settings.javascript = options.javascript;
+
+    // As Create Button does it, with the program's own folder as MyPath.
+    const QString programFolder = tollendar::withTrailingSeparator(QCoreApplication::applicationDirPath());
+    settings.But_Name = tollendar::resolvePicture(settings.But_Name, programFolder);
+
+    // The movie takes the picture's own size; an unreadable picture stops
+    // the run here, before anything is written.
+    const swf::Picture picture = swf::loadPicture(settings.But_Name);
+
+    const QString swfPath = QDir::toNativeSeparators(QFileInfo(options.outputFile).absoluteFilePath());
+    tollendar::writePaymentButton(settings, QSize(picture.width, picture.height), settings.PanelSWFBackColor,
+                                  swfPath);
+    printWritten(swfPath);
+
+    tollendar::DemoPageInput page;
+    page.swfName = tollendar::swfNameFromPath(swfPath);
+    page.swfPath = swfPath;
+    page.javascript = options.javascript;
+    page.demoSiteUrl = QString::fromUtf8(tollendar::DemoSiteUrl);
+    if (options.javascript) {
+        const tollendar::EmbedFileNames names = tollendar::embedFileNames(swfPath);
+        tollendar::writeEmbedFile(names.jfile, page.swfName);
+        page.jfile = names.jfile;
+        page.jfileshort = names.jfileshort;
+        printWritten(names.jfile);
+    }
+    if (options.page) {
+        const QString pagePath = QFileInfo(swfPath).absoluteDir().filePath(QLatin1String(tollendar::DemoPageFileName));
+        tollendar::writeDemoPage(pagePath, page);
+        printWritten(pagePath);
+        if (options.open && !QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath))) {
+            const QByteArray line = QDir::toNativeSeparators(pagePath).toLocal8Bit();
+            std::fprintf(stderr, "tollendar-make: Could not open %s: no program to show web pages was found\n",
+                         line.constData());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool wantsOpen(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--open") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A display is needed only to hand the page to the desktop.
+    const bool open = wantsOpen(argc, argv);
+    if (open && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("tollendar-make: --open needs a desktop session (no display is set)\n", stderr);
+        return 1;
+    }
+    std::unique_ptr<QCoreApplication> app;
+    if (open)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    int exitCode = 0;
+    const std::optional<Options> options = parseArguments(QCoreApplication::arguments(), exitCode);
+    if (!options)
+        return exitCode;
+    try {
+        return run(*options);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "tollendar-make: %s\n", error.what());
+        return 1;
+    }
+}

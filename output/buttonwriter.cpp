@@ -1,0 +1,73 @@
+#include "output/buttonwriter.h"
+
+#include "settings/addresses.h"
+#include "settings/error.h"
+#include "swf/error.h"
+#include "swf/producer.h"
+
+#include <array>
+
+namespace tollendar {
+namespace {
+
+struct Variable {
+    const char *name;
+    QString ButtonSettings::*field;
+};
+
+// The variables the button sends, in the order it sets them.
+constexpr std::array<Variable, 12> Variables = {{
+    {"PAYEE_NAME", &ButtonSettings::productname},
+    {"PAYMENT_AMOUNT", &ButtonSettings::price},
+    {"PAYMENT_UNITS", &ButtonSettings::quantity},
+    {"PAYMENT_METAL_ID", &ButtonSettings::tax},
+    {"PAYEE_ACCOUNT", &ButtonSettings::email},
+    {"PAYMENT_URL", &ButtonSettings::returnurl},
+    {"NOPAYMENT_URL", &ButtonSettings::cancelurl},
+    {"PAYMENT_ID", &ButtonSettings::transaction},
+    {"SUGGESTED_MEMO", &ButtonSettings::vendor},
+    {"STATUS_URL", &ButtonSettings::ipnurl},
+    {"PAYMENT_URL_METHOD", &ButtonSettings::PaymentType},
+    {"NOPAYMENT_URL_METHOD", &ButtonSettings::NoPaymentType},
+}};
+
+constexpr auto Click = swf::EActionCondition::CondOverDownToOverUp;
+static_assert(static_cast<int>(Click) == 7);
+
+} // namespace
+
+void writePaymentButton(const ButtonSettings &settings, QSize pictureSize, const QColor &background,
+                        const QString &outputPath)
+{
+    try {
+        const QColor rgb = background.toRgb();
+        swf::SWFMovie movie(pictureSize.width(), pictureSize.height(), 1.0,
+                            swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+                                     static_cast<std::uint8_t>(rgb.blue())});
+        swf::SWFFrame frame(movie);
+        swf::SWFAction action(Click);
+        swf::SWFImage image(QPointF(0, 0), settings.But_Name);
+
+        action.PushString(QString::fromUtf8(SciEndpointUrl));
+        action.PushString(QStringLiteral("_blank"));
+        for (const Variable &variable : Variables) {
+            const QString &text = settings.*variable.field;
+            // Only the exactly empty text means "not given"; blanks are sent.
+            if (!text.isEmpty())
+                action.SetVariable(QString::fromLatin1(variable.name), text);
+        }
+        action.SetVariable(QStringLiteral("BAGGAGE_FIELDS"), QString());
+        action.SetTarget(QString());
+        action.SingleAction(154);
+        action.SingleAction(2);
+
+        image.AddAction(action);
+        frame.AddObject(image, 1);
+        movie.AddFrame(frame);
+        movie.CreateMovie(outputPath);
+    } catch (const swf::Error &error) {
+        throw Error(error.message());
+    }
+}
+
+} // namespace tollendar

@@ -1,0 +1,354 @@
+#include "swf/picture.h"
+
+#include "swf/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gif_lib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace swf {
+namespace {
+
+QString displayName(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("\"\"");
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+[[noreturn]] void fail(const QString &name, const QString &reason)
+{
+    throw Error(QStringLiteral("Could not read the picture %1: %2").arg(name, reason));
+}
+
+void checkSize(const QString &name, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        fail(name, QStringLiteral("the picture has no pixels (%1 x %2)").arg(width).arg(height));
+    if (width > MaxPictureSide || height > MaxPictureSide ||
+        static_cast<std::int64_t>(width) * height > MaxPicturePixels)
+        fail(name, QStringLiteral("the picture is %1 x %2 pixels, larger than Flash players show "
+                                  "(at most 8191 pixels on a side and 16,777,215 pixels in all)")
+                       .arg(width)
+                       .arg(height));
+}
+
+bool isJpeg(const QByteArray &bytes)
+{
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
+bool isGif(const QByteArray &bytes)
+{
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
+QByteArray readWhole(const QString &path, const QString &name)
+{
+    if (path.isEmpty())
+        fail(name, QStringLiteral("no file name was given"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        fail(name, QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        fail(name, QStringLiteral("it is a folder, not a picture file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(name, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(name, file.errorString());
+    return bytes;
+}
+
+// ---- JPEG ------------------------------------------------------------------
+
+constexpr unsigned char SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DHT = 0xC4, JPG = 0xC8, DAC = 0xCC, TEM = 0x01;
+constexpr unsigned char APP0 = 0xE0, APP14 = 0xEE, APP15 = 0xEF, COM = 0xFE;
+
+bool isSof(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != DHT && marker != JPG && marker != DAC;
+}
+
+// Segments that only describe the picture (Exif, XMP, ICC, comments...);
+// APP0 (JFIF) and APP14 (Adobe colour transform) are read by decoders.
+bool isDroppable(unsigned char marker)
+{
+    return (marker > APP0 && marker < APP14) || marker == APP15 || marker == COM;
+}
+
+int readU16BE(const QByteArray &bytes, qsizetype at)
+{
+    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+}
+
+// ---- GIF -------------------------------------------------------------------
+
+struct MemoryReader {
+    const QByteArray *bytes;
+    qsizetype position = 0;
+};
+
+int readFromMemory(GifFileType *gif, GifByteType *buffer, int length)
+{
+    auto *reader = static_cast<MemoryReader *>(gif->UserData);
+    const qsizetype available = reader->bytes->size() - reader->position;
+    const int count = static_cast<int>(std::min<qsizetype>(length, available));
+    std::memcpy(buffer, reader->bytes->constData() + reader->position, static_cast<std::size_t>(count));
+    reader->position += count;
+    return count;
+}
+
+struct GifCloser {
+    void operator()(GifFileType *gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+[[noreturn]] void failGif(const QString &name, int error)
+{
+    const char *text = GifErrorString(error);
+    fail(name, QStringLiteral("the GIF data is damaged or cut short (%1)")
+                   .arg(text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(error)));
+}
+
+QByteArray deflateBest(const QByteArray &raw, const QString &name)
+{
+    uLongf capacity = compressBound(static_cast<uLong>(raw.size()));
+    QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &capacity, reinterpret_cast<const Bytef *>(raw.constData()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        fail(name, QStringLiteral("the picture could not be compressed"));
+    out.truncate(static_cast<qsizetype>(capacity));
+    return out;
+}
+
+Picture decodeGif(const QByteArray &bytes, const QString &name)
+{
+    MemoryReader reader{&bytes};
+    int error = 0;
+    GifHandle gif(DGifOpen(&reader, readFromMemory, &error));
+    if (!gif)
+        failGif(name, error);
+    const int width = gif->SWidth;
+    const int height = gif->SHeight;
+    checkSize(name, width, height);
+
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+            failGif(name, gif->Error);
+        if (type == TERMINATE_RECORD_TYPE)
+            fail(name, QStringLiteral("the GIF holds no image"));
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType *block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+                failGif(name, gif->Error);
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock control;
+                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                    transparentIndex = control.TransparentColor;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                    failGif(name, gif->Error);
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
+            failGif(name, gif->Error);
+        const GifImageDesc &desc = gif->Image;
+        const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (!map || map->ColorCount < 1)
+            fail(name, QStringLiteral("the GIF has no colour table"));
+        if (desc.Left < 0 || desc.Top < 0 || desc.Width <= 0 || desc.Height <= 0 ||
+            desc.Left + desc.Width > width || desc.Top + desc.Height > height)
+            fail(name, QStringLiteral("the GIF's first image lies outside its picture area"));
+
+        int colorCount = std::min(map->ColorCount, 256);
+        if (transparentIndex >= colorCount)
+            transparentIndex = NO_TRANSPARENT_COLOR;
+        // What the first image leaves uncovered shows the page, as in a browser.
+        const bool covers = desc.Left == 0 && desc.Top == 0 && desc.Width == width && desc.Height == height;
+        int fillIndex = transparentIndex;
+        if (!covers && fillIndex == NO_TRANSPARENT_COLOR) {
+            if (colorCount < 256)
+                fillIndex = transparentIndex = colorCount++;
+            else
+                fillIndex = std::min(gif->SBackGroundColor, colorCount - 1);
+        }
+
+        const qsizetype stride = (width + 3) / 4 * 4; // rows padded to 32 bits with zeros
+        const qsizetype tableBytes = 4 * colorCount;
+        QByteArray raw(tableBytes + stride * height, '\0');
+        auto *table = reinterpret_cast<unsigned char *>(raw.data());
+        for (int i = 0; i < colorCount; ++i) {
+            unsigned char *entry = table + 4 * i;
+            if (i == transparentIndex) {
+                // Players take the colours as premultiplied by alpha.
+                entry[0] = entry[1] = entry[2] = entry[3] = 0;
+            } else if (i < map->ColorCount) {
+                entry[0] = map->Colors[i].Red;
+                entry[1] = map->Colors[i].Green;
+                entry[2] = map->Colors[i].Blue;
+                entry[3] = 255;
+            }
+        }
+        unsigned char *pixels = table + tableBytes;
+        if (!covers) {
+            for (int y = 0; y < height; ++y)
+                std::memset(pixels + y * stride, fillIndex, static_cast<std::size_t>(width));
+        }
+
+        auto readRow = [&](int row) {
+            GifPixelType *line = pixels + (desc.Top + row) * stride + desc.Left;
+            if (DGifGetLine(gif.get(), line, desc.Width) == GIF_ERROR)
+                failGif(name, gif->Error);
+            for (int x = 0; x < desc.Width; ++x) {
+                if (line[x] >= colorCount)
+                    line[x] = static_cast<GifPixelType>(fillIndex >= 0 ? fillIndex : 0);
+            }
+        };
+        if (desc.Interlace) {
+            static constexpr int start[] = {0, 4, 2, 1};
+            static constexpr int step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int row = start[pass]; row < desc.Height; row += step[pass])
+                    readRow(row);
+        } else {
+            for (int row = 0; row < desc.Height; ++row)
+                readRow(row);
+        }
+        return Picture{width, height, ColorMappedPicture{colorCount, deflateBest(raw, name)}};
+    }
+}
+
+} // namespace
+
+JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
+{
+    const QString damaged = QStringLiteral("the JPEG data is damaged or cut short");
+    JpegInfo info;
+    // Byte ranges kept, in order; the original is shared when all is kept.
+    std::vector<std::pair<qsizetype, qsizetype>> kept{{0, 2}}; // SOI
+    bool droppedSome = false;
+
+    qsizetype at = 2;
+    bool haveFrame = false;
+    for (;;) {
+        if (at >= bytes.size() || static_cast<unsigned char>(bytes[at]) != 0xFF)
+            fail(name, damaged);
+        const qsizetype markerStart = at;
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF)
+            ++at; // fill bytes before a marker
+        if (at >= bytes.size())
+            fail(name, damaged);
+        const unsigned char marker = static_cast<unsigned char>(bytes[at]);
+        ++at;
+        if (marker == SOI || marker == EOI || marker == TEM || (marker >= 0xD0 && marker <= 0xD7))
+            fail(name, damaged); // no image data before this marker
+        if (at + 2 > bytes.size())
+            fail(name, damaged);
+        const int length = readU16BE(bytes, at);
+        if (length < 2 || at + length > bytes.size())
+            fail(name, damaged);
+
+        if (isSof(marker)) {
+            if (haveFrame || length < 8)
+                fail(name, damaged);
+            haveFrame = true;
+            info.height = readU16BE(bytes, at + 3);
+            info.width = readU16BE(bytes, at + 5);
+            info.components = static_cast<unsigned char>(bytes[at + 7]);
+            info.progressive = marker == 0xC2;
+            checkSize(name, info.width, info.height);
+            if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2)
+                fail(name, QStringLiteral("the JPEG uses a coding that Flash players do not show "
+                                          "(only baseline and progressive JPEG are shown)"));
+            if (info.components == 4)
+                fail(name, QStringLiteral("the JPEG is in CMYK colours, which Flash players do not show"));
+            if (info.components != 1 && info.components != 3)
+                fail(name, damaged);
+        }
+
+        if (marker == SOS) {
+            if (!haveFrame)
+                fail(name, damaged);
+            // The entropy-coded data can hold 0xFF only as 0xFF00 or a restart
+            // marker, so the last FFD9 after the scan header is the real EOI.
+            const qsizetype dataStart = at + length;
+            qsizetype eoi = -1;
+            for (qsizetype i = bytes.size() - 2; i >= dataStart; --i) {
+                if (static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) == EOI) {
+                    eoi = i;
+                    break;
+                }
+            }
+            if (eoi < dataStart + 1)
+                fail(name, damaged);
+            // Data after the EOI is never decoded; it is left out.
+            kept.emplace_back(markerStart, eoi + 2 - markerStart);
+            droppedSome = droppedSome || eoi + 2 != bytes.size();
+            break;
+        }
+        if (isDroppable(marker))
+            droppedSome = true;
+        else
+            kept.emplace_back(markerStart, at + length - markerStart);
+        at += length;
+    }
+    if (!haveFrame)
+        fail(name, damaged);
+
+    if (!droppedSome) {
+        info.stripped = bytes;
+    } else {
+        qsizetype total = 0;
+        for (const auto &range : kept)
+            total += range.second;
+        info.stripped.reserve(total);
+        for (const auto &range : kept)
+            info.stripped.append(bytes.constData() + range.first, range.second);
+    }
+    return info;
+}
+
+Picture decodePicture(const QByteArray &bytes, const QString &name)
+{
+    if (bytes.isEmpty())
+        fail(name, QStringLiteral("the file is empty"));
+    if (isJpeg(bytes)) {
+        JpegInfo info = readJpeg(bytes, name);
+        return Picture{info.width, info.height, JpegPicture{std::move(info.stripped)}};
+    }
+    if (isGif(bytes))
+        return decodeGif(bytes, name);
+    fail(name, QStringLiteral("it is not a JPEG or GIF picture"));
+}
+
+Picture loadPicture(const QString &path)
+{
+    const QString name = displayName(path);
+    QByteArray bytes = readWhole(path, name);
+    return decodePicture(bytes, name);
+}
+
+} // namespace swf

@@ -1,0 +1,251 @@
+#include "swf/producer.h"
+
+#include "swf/bitwriter.h"
+#include "swf/error.h"
+#include "swf/tags.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+#include <cassert>
+#include <stdexcept>
+
+namespace swf {
+
+std::uint16_t conditionBits(EActionCondition condition)
+{
+    // Bit positions of the 16-bit little-endian field as players read it.
+    switch (condition) {
+    case EActionCondition::CondIdleToOverUp: return 1u << 0;
+    case EActionCondition::CondOverUpToIdle: return 1u << 1;
+    case EActionCondition::CondOverUpToOverDown: return 1u << 2;
+    case EActionCondition::CondOverDownToOverUp: return 1u << 3;
+    case EActionCondition::CondOverDownToOutDown: return 1u << 4;
+    case EActionCondition::CondOutDownToOverDown: return 1u << 5;
+    case EActionCondition::CondOutDownToIdle: return 1u << 6;
+    case EActionCondition::CondIdleToOverDown: return 1u << 7;
+    case EActionCondition::CondOverDownToIdle: return 1u << 8;
+    }
+    throw std::invalid_argument("unknown button condition");
+}
+
+// ---- SWFAction -------------------------------------------------------------
+
+void SWFAction::PushString(const QString &text)
+{
+    assert(!awaitingGetUrlFlags_);
+    actions_.push_back(Push{{text.toUtf8()}});
+}
+
+void SWFAction::SetVariable(const QString &name, const QString &value)
+{
+    assert(!awaitingGetUrlFlags_);
+    // One push record for both strings: the same stack, three bytes less.
+    actions_.push_back(Push{{name.toUtf8(), value.toUtf8()}});
+    actions_.push_back(swf::SetVariable{});
+}
+
+void SWFAction::SetTarget(const QString &target)
+{
+    assert(!awaitingGetUrlFlags_);
+    actions_.push_back(swf::SetTarget{target.toUtf8()});
+}
+
+void SWFAction::SingleAction(std::uint8_t code)
+{
+    if (awaitingGetUrlFlags_) {
+        actions_.push_back(GetUrl2::fromFlags(code));
+        awaitingGetUrlFlags_ = false;
+        return;
+    }
+    if (code == static_cast<std::uint8_t>(ActionCode::GetUrl2)) {
+        awaitingGetUrlFlags_ = true;
+        return;
+    }
+    if (code >= 0x80)
+        throw std::invalid_argument("SingleAction: only ActionGetURL2 of the actions with a body is supported");
+    actions_.push_back(PlainAction{code});
+}
+
+const std::vector<Action> &SWFAction::actions() const
+{
+    if (awaitingGetUrlFlags_)
+        throw std::logic_error("SWFAction: ActionGetURL2 without its flag byte");
+    return actions_;
+}
+
+// ---- SWFImage, SWFFrame ----------------------------------------------------
+
+SWFImage::SWFImage(QPointF position, const QString &picturePath)
+    : SWFObject(position, std::make_shared<const Picture>(loadPicture(picturePath)))
+{
+}
+
+SWFFrame::SWFFrame(const SWFMovie &) {}
+
+void SWFFrame::AddObject(const SWFObject &object, std::int32_t depth)
+{
+    if (depth < 1 || depth > 0xFFFF)
+        throw std::invalid_argument("AddObject: depth must lie in 1..65535");
+    placements_.push_back(
+        Placement{object.picture(), object.position(), object.actions(), static_cast<std::uint16_t>(depth)});
+}
+
+// ---- SWFMovie --------------------------------------------------------------
+
+SWFMovie::SWFMovie(std::int32_t width, std::int32_t height, double frameRate, Rgb background)
+    : width_(width), height_(height), background_(background)
+{
+    if (width < 0 || height < 0 || width > MaxPictureSide || height > MaxPictureSide)
+        throw std::invalid_argument("SWFMovie: width and height must lie in 0..8191 pixels");
+    if (!(frameRate >= 0.0 && frameRate < 256.0))
+        throw std::invalid_argument("SWFMovie: frame rate must lie in [0, 256)");
+    frameRate_ = FrameRate::fromDouble(frameRate);
+}
+
+namespace {
+
+qsizetype pictureBytes(const Picture &picture)
+{
+    if (const auto *jpeg = std::get_if<JpegPicture>(&picture.data))
+        return jpeg->jpeg.size();
+    return std::get<ColorMappedPicture>(picture.data).zlibData.size();
+}
+
+// The tags that show one placed object, its characters numbered from nextId.
+void writePlacement(QByteArray &out, const SWFFrame::Placement &placement, std::uint16_t &nextId)
+{
+    const Picture &picture = *placement.picture;
+    const std::uint16_t bitmapId = nextId++;
+    if (const auto *jpeg = std::get_if<JpegPicture>(&picture.data)) {
+        writeTag(out, DefineBitsJpeg2{bitmapId, jpeg->jpeg});
+    } else {
+        const auto &mapped = std::get<ColorMappedPicture>(picture.data);
+        writeTag(out, DefineBitsLossless2{bitmapId, static_cast<std::uint16_t>(picture.width),
+                                          static_cast<std::uint16_t>(picture.height),
+                                          static_cast<std::uint16_t>(mapped.colorCount), mapped.zlibData});
+    }
+
+    const Twips width = Twips::fromPixels(picture.width);
+    const Twips height = Twips::fromPixels(picture.height);
+    const std::uint16_t shapeId = nextId++;
+    writeTag(out, DefineShape{shapeId, Rect{{}, width, {}, height}, bitmapId, Matrix::bitmapFill(),
+                              rectangleEdges(width, height)});
+
+    std::uint16_t placed = shapeId;
+    if (!placement.actions.empty()) {
+        DefineButton2 button;
+        button.id = nextId++;
+        button.records.push_back(ButtonRecord{ButtonAllStates, shapeId, 1, Matrix::identity()});
+        for (const SWFAction &action : placement.actions)
+            button.actions.push_back(ButtonCondAction{conditionBits(action.condition()), action.encoded()});
+        writeTag(out, button);
+        placed = button.id;
+    }
+    writeTag(out, PlaceObject2{placement.depth, placed,
+                               Matrix::translation(Twips::fromPixels(placement.position.x()),
+                                                   Twips::fromPixels(placement.position.y()))});
+}
+
+QByteArray deflated(const QByteArray &raw)
+{
+    uLongf capacity = compressBound(static_cast<uLong>(raw.size()));
+    QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &capacity, reinterpret_cast<const Bytef *>(raw.constData()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.truncate(static_cast<qsizetype>(capacity));
+    return out;
+}
+
+} // namespace
+
+QByteArray SWFMovie::uncompressedBytes() const
+{
+    qsizetype estimate = 1024;
+    for (const SWFFrame &frame : frames_)
+        for (const auto &placement : frame.placements()) {
+            estimate += pictureBytes(*placement.picture) + 256;
+            for (const SWFAction &action : placement.actions)
+                for (const Action &a : action.actions())
+                    if (const auto *push = std::get_if<Push>(&a))
+                        for (const QByteArray &s : push->strings)
+                            estimate += s.size() + 2;
+        }
+
+    QByteArray out;
+    out.reserve(estimate); // one allocation: a large picture is copied once, into place
+    out.append("FWS");
+    appendU8(out, Version);
+    appendU32(out, 0); // FileLength, filled in below
+    writeRect(out, Rect{{}, Twips::fromPixels(width_), {}, Twips::fromPixels(height_)});
+    appendU16(out, frameRate_.fixed8_8);
+    if (frames_.size() > 0xFFFF)
+        throw std::invalid_argument("SWFMovie: at most 65535 frames");
+    appendU16(out, static_cast<std::uint16_t>(frames_.size()));
+
+    writeTag(out, FileAttributes{true});
+    writeTag(out, SetBackgroundColor{background_});
+    std::uint16_t nextId = 1;
+    for (const SWFFrame &frame : frames_) {
+        for (const auto &placement : frame.placements())
+            writePlacement(out, placement, nextId);
+        writeTag(out, ShowFrame{});
+    }
+    writeTag(out, End{});
+
+    const auto length = static_cast<std::uint32_t>(out.size());
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return out;
+}
+
+QByteArray SWFMovie::bytes() const
+{
+    QByteArray plain = uncompressedBytes();
+    if (plain.size() >= CompressionTrialLimit)
+        return plain;
+    const QByteArray body = deflated(plain.mid(8));
+    if (body.isEmpty() || 8 + body.size() >= plain.size())
+        return plain;
+    // CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
+    QByteArray packed = plain.left(8);
+    packed[0] = 'C';
+    packed.append(body);
+    return packed;
+}
+
+void SWFMovie::CreateMovie(const QString &path) const
+{
+    const QString name = QDir::toNativeSeparators(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+    auto fail = [&](const QString &reason) {
+        throw Error(QStringLiteral("Could not write %1: %2").arg(name, reason));
+    };
+    if (path.isEmpty())
+        fail(QStringLiteral("no file name was given"));
+    const QFileInfo target(path);
+    if (target.isDir())
+        fail(QStringLiteral("it is a folder"));
+    // QSaveFile would replace a read-only file through the rename.
+    if (target.exists() && !target.isWritable())
+        fail(QStringLiteral("the file is read-only"));
+    if (!target.dir().exists())
+        fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
+
+    const QByteArray data = bytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(reason);
+    }
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+} // namespace swf

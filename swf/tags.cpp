@@ -1,0 +1,207 @@
+#include "swf/tags.h"
+
+#include "swf/bitwriter.h"
+#include "swf/error.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+namespace swf {
+
+void writeTagHeader(QByteArray &out, TagCode code, std::uint32_t length, HeaderForm form)
+{
+    const auto codeBits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(code) << 6);
+    if (form == HeaderForm::Shortest && length <= ShortTagMaxLength) {
+        appendU16(out, static_cast<std::uint16_t>(codeBits | length));
+        return;
+    }
+    appendU16(out, static_cast<std::uint16_t>(codeBits | 0x3F));
+    appendU32(out, length);
+}
+
+namespace {
+
+// Writes the body straight into out after a long-header placeholder, then
+// fills in the header; a short body is moved back over the unused 4 bytes.
+// Bitmaps are thus never copied into a separate buffer.
+template <typename WriteBody>
+void writeTagWith(QByteArray &out, TagCode code, HeaderForm form, WriteBody &&writeBody)
+{
+    const qsizetype start = out.size();
+    out.append(6, '\0');
+    writeBody(out);
+    const qsizetype length = out.size() - start - 6;
+    if (length > 0xFFFFFFFFll)
+        throw Error(QStringLiteral("A tag of the movie is too large for the SWF format"));
+    QByteArray header;
+    writeTagHeader(header, code, static_cast<std::uint32_t>(length), form);
+    if (header.size() == 2)
+        out.remove(start + 2, 4);
+    std::copy(header.cbegin(), header.cend(), out.begin() + start);
+}
+
+void writeShapeRecords(QByteArray &out, const std::vector<StraightEdge> &edges)
+{
+    BitWriter bits(out);
+    bits.writeUnsigned(1, 4); // NumFillBits: one fill style
+    bits.writeUnsigned(0, 4); // NumLineBits: no line style
+
+    // StyleChangeRecord: TypeFlag 0, StateNewStyles 0, StateLineStyle 0,
+    // StateFillStyle1 1, StateFillStyle0 0, StateMoveTo 1
+    bits.writeUnsigned(0b000101, 6);
+    bits.writeUnsigned(1, 5); // MoveBits; the pen moves to (0, 0)
+    bits.writeSigned(0, 1);
+    bits.writeSigned(0, 1);
+    bits.writeUnsigned(1, 1); // FillStyle1: the bitmap fill, on the right of a clockwise outline
+
+    for (const StraightEdge &edge : edges) {
+        assert(edge.dx == 0 || edge.dy == 0);
+        const bool vertical = edge.dx == 0;
+        const std::int32_t delta = vertical ? edge.dy : edge.dx;
+        assert(std::abs(delta) <= MaxEdgeTwips);
+        const int numBits = std::max(2, signedBitCount(delta));
+        bits.writeUnsigned(1, 1); // TypeFlag: edge
+        bits.writeUnsigned(1, 1); // StraightFlag
+        bits.writeUnsigned(static_cast<std::uint32_t>(numBits - 2), 4);
+        bits.writeUnsigned(0, 1); // GeneralLineFlag: horizontal or vertical
+        bits.writeBit(vertical);  // VertLineFlag
+        bits.writeSigned(delta, numBits);
+    }
+    bits.writeUnsigned(0, 6); // EndShapeRecord
+}
+
+void writeButtonRecord(QByteArray &out, const ButtonRecord &record)
+{
+    appendU8(out, record.states); // no blend mode, no filter list
+    appendU16(out, record.characterId);
+    appendU16(out, record.depth);
+    writeMatrix(out, record.matrix);
+    // CXFORMWITHALPHA without add or multiply terms: HasAddTerms 0,
+    // HasMultTerms 0, Nbits 0, padded
+    appendU8(out, 0x00);
+}
+
+struct TagWriter {
+    QByteArray &out;
+
+    void operator()(const FileAttributes &tag) const
+    {
+        writeTagWith(out, TagCode::FileAttributes, HeaderForm::Shortest, [&](QByteArray &body) {
+            appendU32(body, tag.useNetwork ? 0x01u : 0x00u);
+        });
+    }
+    void operator()(const SetBackgroundColor &tag) const
+    {
+        writeTagWith(out, TagCode::SetBackgroundColor, HeaderForm::Shortest, [&](QByteArray &body) {
+            appendU8(body, tag.color.r);
+            appendU8(body, tag.color.g);
+            appendU8(body, tag.color.b);
+        });
+    }
+    void operator()(const DefineBitsJpeg2 &tag) const
+    {
+        writeTagWith(out, TagCode::DefineBitsJpeg2, HeaderForm::Long, [&](QByteArray &body) {
+            appendU16(body, tag.id);
+            body.append(tag.jpeg);
+        });
+    }
+    void operator()(const DefineBitsLossless2 &tag) const
+    {
+        assert(tag.colorCount >= 1 && tag.colorCount <= 256);
+        writeTagWith(out, TagCode::DefineBitsLossless2, HeaderForm::Long, [&](QByteArray &body) {
+            appendU16(body, tag.id);
+            appendU8(body, DefineBitsLossless2::ColorMapped8);
+            appendU16(body, tag.width);
+            appendU16(body, tag.height);
+            appendU8(body, static_cast<std::uint8_t>(tag.colorCount - 1));
+            body.append(tag.zlibData);
+        });
+    }
+    void operator()(const DefineShape &tag) const
+    {
+        writeTagWith(out, TagCode::DefineShape, HeaderForm::Shortest, [&](QByteArray &body) {
+            appendU16(body, tag.id);
+            writeRect(body, tag.bounds);
+            appendU8(body, 1); // FillStyleCount
+            appendU8(body, DefineShape::ClippedBitmapFill);
+            appendU16(body, tag.bitmapId);
+            writeMatrix(body, tag.fillMatrix);
+            appendU8(body, 0); // LineStyleCount
+            writeShapeRecords(body, tag.edges);
+        });
+    }
+    void operator()(const DefineButton2 &tag) const
+    {
+        writeTagWith(out, TagCode::DefineButton2, HeaderForm::Shortest, [&](QByteArray &body) {
+            appendU16(body, tag.id);
+            appendU8(body, tag.trackAsMenu ? 0x01 : 0x00);
+            const qsizetype offsetField = body.size();
+            appendU16(body, 0); // ActionOffset, filled in below
+            for (const ButtonRecord &record : tag.records)
+                writeButtonRecord(body, record);
+            appendU8(body, 0); // CharacterEndFlag
+            if (!tag.actions.empty()) {
+                const auto offset = static_cast<std::uint16_t>(body.size() - offsetField);
+                body[offsetField] = static_cast<char>(offset & 0xFF);
+                body[offsetField + 1] = static_cast<char>(offset >> 8);
+            }
+            for (std::size_t i = 0; i < tag.actions.size(); ++i) {
+                const ButtonCondAction &condAction = tag.actions[i];
+                const bool last = i + 1 == tag.actions.size();
+                const qsizetype recordSize = 4 + condAction.actions.size();
+                if (!last && recordSize > 0xFFFF)
+                    throw Error(QStringLiteral("An action list of the button is too long for the SWF format"));
+                appendU16(body, last ? 0 : static_cast<std::uint16_t>(recordSize)); // CondActionSize
+                appendU16(body, condAction.conditions);
+                body.append(condAction.actions);
+            }
+        });
+    }
+    void operator()(const PlaceObject2 &tag) const
+    {
+        writeTagWith(out, TagCode::PlaceObject2, HeaderForm::Shortest, [&](QByteArray &body) {
+            constexpr std::uint8_t HasMatrix = 0x04, HasCharacter = 0x02;
+            appendU8(body, HasMatrix | HasCharacter);
+            appendU16(body, tag.depth);
+            appendU16(body, tag.characterId);
+            writeMatrix(body, tag.matrix);
+        });
+    }
+    void operator()(const ShowFrame &) const { writeTagHeader(out, TagCode::ShowFrame, 0, HeaderForm::Shortest); }
+    void operator()(const End &) const { writeTagHeader(out, TagCode::End, 0, HeaderForm::Shortest); }
+};
+
+void appendSplit(std::vector<StraightEdge> &edges, std::int32_t length, bool vertical, int sign)
+{
+    if (length == 0)
+        return;
+    const std::int32_t pieces = (length + MaxEdgeTwips - 1) / MaxEdgeTwips;
+    // Equal pieces; the first ones take the remainder.
+    const std::int32_t base = length / pieces;
+    const std::int32_t extra = length % pieces;
+    for (std::int32_t i = 0; i < pieces; ++i) {
+        const std::int32_t piece = sign * (base + (i < extra ? 1 : 0));
+        edges.push_back(vertical ? StraightEdge{0, piece} : StraightEdge{piece, 0});
+    }
+}
+
+} // namespace
+
+std::vector<StraightEdge> rectangleEdges(Twips width, Twips height)
+{
+    assert(width.value >= 0 && height.value >= 0);
+    std::vector<StraightEdge> edges;
+    appendSplit(edges, width.value, false, +1);
+    appendSplit(edges, height.value, true, +1);
+    appendSplit(edges, width.value, false, -1);
+    appendSplit(edges, height.value, true, -1);
+    return edges;
+}
+
+void writeTag(QByteArray &out, const Tag &tag)
+{
+    std::visit(TagWriter{out}, tag);
+}
+
+} // namespace swf
