@@ -53,7 +53,6 @@ export async function newContext(browser, options = {}) {
           url: request.url(),
           headers: await request.allHeaders(),
           body: request.postDataBuffer() ?? Buffer.alloc(0),
-          page: request.frame()?.page(),
           isNavigation: request.isNavigationRequest(),
         });
         notify();

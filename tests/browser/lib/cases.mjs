@@ -1,0 +1,75 @@
+// The buttons both SWF test files build: what the merchant typed and which
+// picture on which background. Every case's variables are checked in the
+// action list (swf-structure) and in what Ruffle posts (swf-click).
+
+// The two test pictures (tests/data, made by lib/make-fixtures.mjs), with a
+// point of each and its colour, and for the GIF a point in its transparent area.
+export const pictures = {
+  jpeg: { file: "browser-button.jpg", width: 97, height: 41, kind: "jpeg", probe: [12, 12, 30, 60, 140] },
+  gif: { file: "browser-transparent.gif", width: 60, height: 36, kind: "gif", probe: [30, 5, 220, 20, 20], transparentPoint: [6, 18] },
+};
+
+const allFilled = {
+  productname: "Bob's Gold Shop",
+  price: "12.50",
+  quantity: "1",
+  tax: "2",
+  email: "1234567",
+  returnurl: "https://shop.example/thanks?order=7&step=2",
+  cancelurl: "https://shop.example/cancel",
+  transaction: "Madden 06 for Xbox 360",
+  vendor: "Thanks! 100% gold + free shipping = happy",
+  ipnurl: "https://shop.example/ipn.php",
+  PaymentType: "POST",
+  NoPaymentType: "GET",
+};
+
+const empty = Object.fromEntries(Object.keys(allFilled).map((k) => [k, ""]));
+
+export const buttonCases = [
+  { name: "all twelve filled", fields: { ...allFilled }, picture: pictures.jpeg },
+  { name: "all twelve empty", fields: { ...empty }, picture: pictures.jpeg },
+  {
+    name: "fresh start: only the initial codes and methods",
+    fields: { ...empty, quantity: "1", tax: "0", PaymentType: "LINK", NoPaymentType: "LINK" },
+    picture: pictures.jpeg,
+  },
+  {
+    name: "single blanks are sent",
+    fields: { ...empty, productname: " ", price: "5", vendor: " ", NoPaymentType: " " },
+    picture: pictures.jpeg,
+  },
+  {
+    name: "non-ASCII values",
+    fields: { ...allFilled, productname: "Zoë's Café – 金", vendor: "Grüße, €5 ☃", transaction: "Ärger 😀" },
+    picture: pictures.jpeg,
+  },
+  {
+    name: "methods typed in lower case",
+    fields: { ...empty, returnurl: "https://shop.example/ok", PaymentType: "post", cancelurl: "https://shop.example/no", NoPaymentType: "get" },
+    picture: pictures.jpeg,
+  },
+  { name: "GIF with a transparent area", fields: { ...allFilled }, picture: pictures.gif },
+  {
+    name: "GIF on a non-white background",
+    fields: { ...empty, productname: "Blue page", price: "1" },
+    picture: pictures.gif,
+    background: "1E64C8",
+  },
+  {
+    name: "JPEG on a non-white background",
+    fields: { ...empty, email: "42" },
+    picture: pictures.jpeg,
+    background: "204020",
+  },
+];
+
+export const backgroundRgb = (hex = "FFFFFF") => [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
+
+import { copyPicture, makeButton } from "./tool.mjs";
+
+// Builds the case's button in `folder` with the picture given by its bare name.
+export async function makeCaseButton(folder, testCase, options = {}) {
+  const But_Name = copyPicture(folder, testCase.picture.file);
+  return makeButton(folder, { ...testCase.fields, But_Name }, { background: testCase.background, ...options });
+}
