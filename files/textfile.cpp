@@ -131,23 +131,32 @@ QStringList readTextLines(const QString &path, int maxLines)
         throw Error(QStringLiteral("Could not read %1: it is a folder, not a file").arg(nativePath(path)));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+    const auto readChunk = [&file, &path] {
+        const QByteArray chunk = file.read(ReadChunkSize);
+        if (file.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+        return chunk;
+    };
 
-    QByteArray chunk = file.read(ReadChunkSize);
+    QByteArray chunk = readChunk();
+    while (chunk.size() < 3 && !chunk.isEmpty()) {
+        const QByteArray more = readChunk();
+        if (more.isEmpty())
+            break;
+        chunk += more;
+    }
     QStringConverter::Encoding encoding;
-    const qsizetype bomSize = detectEncoding(chunk, encoding);
-    chunk.remove(0, bomSize);
+    chunk.remove(0, detectEncoding(chunk, encoding));
 
     QStringDecoder decoder(encoding);
     LineSplitter splitter(maxLines);
-    for (;;) {
-        if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
-        const bool atEnd = chunk.isEmpty() || file.atEnd();
+    bool atEnd = false;
+    while (!atEnd && !splitter.full()) {
+        atEnd = chunk.isEmpty(); // a read of nothing is the end of the file
         // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
         splitter.feed(decoder.decode(chunk), atEnd);
-        if (atEnd || splitter.full())
-            break;
-        chunk = file.read(ReadChunkSize);
+        if (!atEnd)
+            chunk = readChunk();
     }
     return splitter.takeLines();
 }
@@ -158,7 +167,10 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     if (info.isDir())
         throw Error(QStringLiteral("Could not write %1: it is a folder").arg(nativePath(path)));
     // A rename would replace a read-only file; leave it as the user made it.
-    if (info.exists() && !info.isWritable())
+    // The mode bits count too, since access checks pass for the superuser.
+    constexpr QFile::Permissions anyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
         throw Error(QStringLiteral("Could not write %1: the file is read-only").arg(nativePath(path)));
 
     QSaveFile file(path);
