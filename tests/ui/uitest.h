@@ -1,0 +1,170 @@
+#pragma once
+
+// Shared by the window tests: driving the real file dialogs, watching error
+// reports, making small pictures and reading SWF bytes.
+
+#include "ui/errorreport.h"
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <functional>
+
+namespace uitest {
+
+// Every error report of the window, as the box would show it.
+inline QStringList &reports()
+{
+    static QStringList list;
+    return list;
+}
+
+inline void watchReports()
+{
+    reports().clear();
+    tollendar::setErrorReportHook([](const QString &what, const QString &message) {
+        reports() << tollendar::errorReportText(what, message);
+    });
+}
+
+// Runs action on the first visible top-level widget of type T named name
+// (any name when empty), once it shows up; gives up after about 5 s.
+template <typename T>
+void whenShown(const QString &name, std::function<void(T *)> action, int attempts = 500)
+{
+    QTimer::singleShot(10, [=] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *found = qobject_cast<T *>(widget);
+            if (found && found->isVisible() && (name.isEmpty() || found->objectName() == name)) {
+                action(found);
+                return;
+            }
+        }
+        if (attempts > 0)
+            whenShown<T>(name, action, attempts - 1);
+        else
+            qWarning("uitest: %s never showed", qPrintable(name));
+    });
+}
+
+// Types name into the file dialog as a user would and presses its accept button's action.
+inline void acceptFileDialog(const QString &dialogName, const QString &typed,
+                             std::function<void()> beforeAccept = {})
+{
+    whenShown<QFileDialog>(dialogName, [=](QFileDialog *dialog) {
+        if (beforeAccept)
+            beforeAccept();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY2(edit, "the file dialog has no name field");
+        edit->setText(typed);
+        static_cast<QDialog *>(dialog)->accept(); // Qt's own accept path: checks, suffix, confirmation
+    });
+}
+
+inline void cancelFileDialog(const QString &dialogName, std::function<void(QFileDialog *)> inspect = {})
+{
+    whenShown<QFileDialog>(dialogName, [=](QFileDialog *dialog) {
+        if (inspect)
+            inspect(dialog);
+        dialog->reject();
+    });
+}
+
+inline void writeJpeg(const QString &path, int width, int height, QColor colour = QColor(200, 120, 40))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY2(image.save(path, "JPG"), qPrintable(path));
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+inline QString crlfLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+// The SWF's bytes after the 8-byte header, uncompressed when it is a CWS file.
+inline QByteArray swfBody(const QByteArray &file)
+{
+    if (file.size() < 8)
+        return {};
+    if (file.startsWith("FWS"))
+        return file.mid(8);
+    if (file.startsWith("CWS")) {
+        const quint32 length = qFromLittleEndian<quint32>(file.constData() + 4);
+        QByteArray zlib(4, '\0');
+        qToBigEndian<quint32>(length - 8, zlib.data());
+        return qUncompress(zlib + file.mid(8));
+    }
+    return {};
+}
+
+struct SwfStart {
+    int widthTwips = -1;
+    int heightTwips = -1;
+    int firstTagCode = -1;
+    QByteArray firstTagBody;
+};
+
+// The frame size and the first tag, read from the format by hand: a RECT of
+// 5 + 4n bits (n in the first 5 bits), frame rate and count (2 bytes each),
+// then tag headers of 10 bits code and 6 bits length.
+inline SwfStart swfStart(const QByteArray &file)
+{
+    const QByteArray body = swfBody(file);
+    SwfStart start;
+    if (body.isEmpty())
+        return start;
+    const auto bit = [&](int index) { return (quint8(body[index / 8]) >> (7 - index % 8)) & 1; };
+    const auto bits = [&](int from, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 1) | bit(from + i);
+        return value;
+    };
+    const int n = bits(0, 5);
+    const int xMin = bits(5, n), xMax = bits(5 + n, n), yMin = bits(5 + 2 * n, n), yMax = bits(5 + 3 * n, n);
+    start.widthTwips = xMax - xMin;
+    start.heightTwips = yMax - yMin;
+    int offset = (5 + 4 * n + 7) / 8 + 4;
+    const quint16 header = qFromLittleEndian<quint16>(body.constData() + offset);
+    start.firstTagCode = header >> 6;
+    int length = header & 0x3f;
+    offset += 2;
+    if (length == 0x3f) {
+        length = int(qFromLittleEndian<quint32>(body.constData() + offset));
+        offset += 4;
+    }
+    start.firstTagBody = body.mid(offset, length);
+    return start;
+}
+
+} // namespace uitest
