@@ -54,11 +54,14 @@ CommandLineSplit splitCommandLine(const QString &commandLine)
         end = close < 0 ? commandLine.size() : close + 1;
     } else {
         const qsizetype dot = commandLine.indexOf(u'.');
-        if (dot > 0) {
+        const qsizetype quote = commandLine.indexOf(Quote);
+        if (dot > 0 && (quote < 0 || dot < quote)) {
             // Up to the three letters of the extension and the character after them.
             end = qMin(dot + 5, commandLine.size());
+        } else if (quote >= 0) {
+            // No dot before the quoted argument: the program path is what comes before it.
+            end = quote;
         } else {
-            // No dot, or a path that starts with one: the program path is the first word.
             const qsizetype blank = commandLine.indexOf(u' ');
             end = blank < 0 ? commandLine.size() : blank;
         }
