@@ -1,8 +1,9 @@
 // Playing a SWF in self-hosted Ruffle and clicking it as a buyer does.
 //
-// Playwright runs page.evaluate() with a user gesture, which would let any
-// popup through; before a click the tests therefore never evaluate in the
-// page. The page reports to the test itself, through an exposed function.
+// Playwright runs page.evaluate() with a user gesture, and answers an exposed
+// function's call the same way, which would let any popup through. Before a
+// click the tests therefore never evaluate in the page: the page reports to
+// the test through console messages, which need no answer.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -23,9 +24,9 @@ export const ruffleConfig = {
 // each player once the pixel at its probe point shows the expected colour
 // (data-probe="x,y,r,g,b", CSS pixels in the player), i.e. once the picture is
 // drawn: Ruffle shows a blank stage first and decodes the bitmap later.
-// Reports { kind, ... } through window.tollendarReport.
+// Reports { kind, ... } as console messages.
 export function pageWatcher() {
-  const report = (message) => window.tollendarReport(message);
+  const report = (message) => console.debug(reportPrefix + JSON.stringify(message));
   const watch = () => {
     report({ kind: "popup-without-gesture", blocked: window.open("about:blank", "_blank") === null });
     const done = new Set();
@@ -59,18 +60,23 @@ export function pageWatcher() {
   else watch();
 }
 
+const reportPrefix = "tollendar-report ";
+
 // Collects the page's reports; waitFor(predicate) resolves with the first match.
 export async function watchPage(page) {
   const reports = [];
   const waiters = [];
-  await page.exposeFunction("tollendarReport", (message) => {
+  page.on("console", (entry) => {
+    const text = entry.text();
+    if (!text.startsWith(reportPrefix)) return;
+    const message = JSON.parse(text.slice(reportPrefix.length));
     reports.push(message);
     for (const w of [...waiters]) if (w.predicate(message)) {
       waiters.splice(waiters.indexOf(w), 1);
       w.resolve(message);
     }
   });
-  await page.addInitScript(pageWatcher);
+  await page.addInitScript(`const reportPrefix = ${JSON.stringify(reportPrefix)}; (${pageWatcher})();`);
   const waitFor = (predicate, what, timeout = 20000) => {
     const found = reports.find(predicate);
     if (found) return Promise.resolve(found);
@@ -103,7 +109,7 @@ export function writePlayerPage(folder, pageName, swfName, { width, height, prob
   player.style.width = "${width}px";
   player.style.height = "${height}px";
   document.getElementById("stage").appendChild(player);
-  player.ruffle().load(${JSON.stringify(swfName)}).catch((e) => window.tollendarReport({ kind: "load-failed", error: String(e) }));
+  player.ruffle().load(${JSON.stringify(swfName)}).catch((e) => console.debug(${JSON.stringify(reportPrefix)} + JSON.stringify({ kind: "load-failed", error: String(e) })));
 </script></body></html>
 `;
   writeFileSync(join(folder, pageName), html);
