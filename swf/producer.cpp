@@ -229,8 +229,10 @@ void SWFMovie::CreateMovie(const QString &path) const
     const QFileInfo target(path);
     if (target.isDir())
         fail(QStringLiteral("it is a folder"));
-    // QSaveFile would replace a read-only file through the rename.
-    if (target.exists() && !target.isWritable())
+    // QSaveFile would replace a read-only file through the rename. The
+    // superuser may write anything, so the file's own write bits count too.
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
         fail(QStringLiteral("the file is read-only"));
     if (!target.dir().exists())
         fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));

@@ -1,0 +1,809 @@
+// The SWF layer: bit fields, tag headers, actions, shapes, pictures and files,
+// against bytes worked out by hand from the SWF file format.
+
+#include "tst_swfreader.h"
+
+#include "swf/actions.h"
+#include "swf/bitwriter.h"
+#include "swf/error.h"
+#include "swf/picture.h"
+#include "swf/producer.h"
+#include "swf/tags.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace swftest;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Reads fields most significant bit first, as the format packs them.
+class BitReader {
+public:
+    BitReader(const QByteArray &data, qsizetype byteOffset) : data_(data), bit_(byteOffset * 8) {}
+    std::uint32_t readUnsigned(int bits)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bits; ++i, ++bit_)
+            value = (value << 1) | ((static_cast<unsigned char>(data_.at(bit_ / 8)) >> (7 - bit_ % 8)) & 1u);
+        return value;
+    }
+    std::int32_t readSigned(int bits)
+    {
+        if (bits == 0)
+            return 0;
+        const std::uint32_t raw = readUnsigned(bits);
+        const std::uint32_t sign = 1u << (bits - 1);
+        return static_cast<std::int32_t>((raw ^ sign) - sign);
+    }
+    [[nodiscard]] qsizetype bytePosition() const { return (bit_ + 7) / 8; }
+
+private:
+    const QByteArray &data_;
+    qsizetype bit_;
+};
+
+struct Edge {
+    std::int32_t dx, dy;
+};
+
+// The edges of a DefineShape body as this layer writes it (one fill, no lines).
+std::vector<Edge> shapeEdges(const QByteArray &body, bool *ended)
+{
+    BitReader header(body, 2);
+    const int rectBits = static_cast<int>(header.readUnsigned(5));
+    qsizetype at = 2 + (5 + 4 * rectBits + 7) / 8;
+    at += 1 + 1 + 2;                            // fill count, fill type, bitmap id
+    BitReader matrix(body, at);                 // skip the fill MATRIX
+    if (matrix.readUnsigned(1)) {
+        const int n = static_cast<int>(matrix.readUnsigned(5));
+        matrix.readUnsigned(2 * n);
+    }
+    if (matrix.readUnsigned(1)) {
+        const int n = static_cast<int>(matrix.readUnsigned(5));
+        matrix.readUnsigned(2 * n);
+    }
+    matrix.readUnsigned(2 * static_cast<int>(matrix.readUnsigned(5)));
+    at = matrix.bytePosition() + 1; // line style count
+    BitReader bits(body, at);
+    const int fillBits = static_cast<int>(bits.readUnsigned(4));
+    const int lineBits = static_cast<int>(bits.readUnsigned(4));
+    std::vector<Edge> edges;
+    *ended = false;
+    for (;;) {
+        if (bits.readUnsigned(1) == 0) { // style change or end
+            const std::uint32_t flags = bits.readUnsigned(5);
+            if (flags == 0) {
+                *ended = true;
+                return edges;
+            }
+            if (flags & 0x01) { // MoveTo
+                const int n = static_cast<int>(bits.readUnsigned(5));
+                bits.readSigned(n);
+                bits.readSigned(n);
+            }
+            if (flags & 0x02)
+                bits.readUnsigned(fillBits);
+            if (flags & 0x04)
+                bits.readUnsigned(fillBits);
+            if (flags & 0x08)
+                bits.readUnsigned(lineBits);
+            if (flags & 0x10)
+                return edges; // new styles: not written by this layer
+            continue;
+        }
+        if (bits.readUnsigned(1) == 0)
+            return edges; // curves: not written by this layer
+        const int n = static_cast<int>(bits.readUnsigned(4)) + 2;
+        if (bits.readUnsigned(1)) { // general line
+            const std::int32_t dx = bits.readSigned(n);
+            edges.push_back({dx, bits.readSigned(n)});
+        } else if (bits.readUnsigned(1)) { // vertical
+            edges.push_back({0, bits.readSigned(n)});
+        } else {
+            edges.push_back({bits.readSigned(n), 0});
+        }
+    }
+}
+
+swf::SWFMovie movieWithImage(const QString &picture, int width, int height)
+{
+    swf::SWFMovie movie(width, height, 1.0, swf::Rgb{0x12, 0x34, 0x56});
+    swf::SWFFrame frame(movie);
+    swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
+    swf::SWFImage image(QPointF(0, 0), picture);
+    action.PushString(QStringLiteral("https://pay.example/sci_asp/payments.asp?"));
+    action.PushString(QStringLiteral("_blank"));
+    action.SetVariable(QStringLiteral("PAYEE_NAME"), QStringLiteral("Gold Shop"));
+    action.SetTarget(QString());
+    action.SingleAction(154);
+    action.SingleAction(2);
+    image.AddAction(action);
+    frame.AddObject(image, 1);
+    movie.AddFrame(frame);
+    return movie;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The smallest valid JPEG stream around a frame header of the given size and
+// component count: SOI, SOF0, SOS, one byte of data, EOI. Enough for the
+// marker walk, which never decodes the data.
+QByteArray jpegHeaderOnly(int width, int height, int components = 3)
+{
+    QByteArray sof = bytes({0xFF, 0xC0, 0x00, 8 + 3 * components, 0x08, height >> 8, height & 0xFF, width >> 8,
+                            width & 0xFF, components});
+    for (int c = 1; c <= components; ++c)
+        sof.append(bytes({c, 0x11, 0x00}));
+    return bytes({0xFF, 0xD8}) + sof + bytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00}) +
+           bytes({0x12, 0xFF, 0xD9});
+}
+
+} // namespace
+
+class TestSwf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signedBitCount_data();
+    void signedBitCount();
+    void rect_data();
+    void rect();
+    void matrix_data();
+    void matrix();
+    void tagHeader_data();
+    void tagHeader();
+    void bitmapTagsTakeTheLongHeader();
+    void actions_data();
+    void actions();
+    void actionListOfTheButton();
+    void actionTextWithNulIsRefused();
+    void getUrl2WithoutItsByteIsAProgrammersError();
+    void edgesAreSplit_data();
+    void edgesAreSplit();
+    void writtenShapeCloses_data();
+    void writtenShapeCloses();
+    void pictureErrors_data();
+    void pictureErrors();
+    void progressiveJpegIsAccepted();
+    void jpegGoesInUnchanged();
+    void gifIsStoredColourMapped_data();
+    void gifIsStoredColourMapped();
+    void movieStructure();
+    void largeMovieIsStoredUncompressed();
+    void sameInputSameBytes();
+    void readOnlyTargetIsKept();
+    void missingFolderIsReported();
+    void readOnlyFolderIsReported();
+    void existingFileIsReplaced();
+};
+
+void TestSwf::signedBitCount_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("zero needs none") << 0 << 0;
+    QTest::newRow("1: 01") << 1 << 2;
+    QTest::newRow("-1: 1") << -1 << 1;
+    QTest::newRow("-2: 10") << -2 << 2;
+    QTest::newRow("1920 = 0x780") << 1920 << 12;
+    QTest::newRow("-1920") << -1920 << 12;
+    QTest::newRow("65535, the longest edge") << 65535 << 17;
+    QTest::newRow("-65535") << -65535 << 17;
+    QTest::newRow("80000 = 4000 px") << 80000 << 18;
+}
+
+void TestSwf::signedBitCount()
+{
+    QFETCH(int, value);
+    QFETCH(int, bits);
+    QCOMPARE(swf::signedBitCount(value), bits);
+}
+
+void TestSwf::rect_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("expected");
+    // Nbits 00000, then four empty fields, padded: 00000|000
+    QTest::newRow("0 x 0") << 0 << 0 << bytes({0x00});
+    // 96 x 47 px = 1920 x 940 twips, Nbits 12:
+    // 01100 | xMin 000000000000 | xMax 011110000000 | yMin 000000000000 |
+    // yMax 001110101100 | pad 000
+    // = 01100000 00000000 00111100 00000000 00000000 00011101 01100000
+    QTest::newRow("96 x 47") << 96 << 47 << bytes({0x60, 0x00, 0x3C, 0x00, 0x00, 0x1D, 0x60});
+    // 4000 x 4000 px = 80000 twips, Nbits 18:
+    // 10010 | 18 x 0 | 010011100010000000 | 18 x 0 | 010011100010000000 | pad 000
+    QTest::newRow("4000 x 4000") << 4000 << 4000
+                                 << bytes({0x90, 0x00, 0x00, 0x9C, 0x40, 0x00, 0x00, 0x09, 0xC4, 0x00});
+}
+
+void TestSwf::rect()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, expected);
+    QByteArray out;
+    swf::writeRect(out, swf::Rect{{}, swf::Twips::fromPixels(width), {}, swf::Twips::fromPixels(height)});
+    QCOMPARE(out.toHex(' '), expected.toHex(' '));
+}
+
+void TestSwf::matrix_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("expected");
+    // HasScale 1 | NScaleBits 10110 (22) | ScaleX 20.0 = 0x140000 as
+    // 0101000000000000000000 | ScaleY the same | HasRotate 0 | NTranslateBits 00000
+    // = 11011001 01000000 00000000 00000101 00000000 00000000 00000000
+    QTest::newRow("bitmap fill, scale 20") << 0 << bytes({0xD9, 0x40, 0x00, 0x05, 0x00, 0x00, 0x00});
+    // HasScale 0 | HasRotate 0 | NTranslateBits 00000 | pad 0
+    QTest::newRow("identity") << 1 << bytes({0x00});
+    // (10, 5) px = (200, 100) twips: 0 | 0 | 01001 (9) | 011001000 | 001100100 | pad 0000
+    // = 00010010 11001000 00110010 00000000
+    QTest::newRow("translate 10, 5") << 2 << bytes({0x12, 0xC8, 0x32, 0x00});
+}
+
+void TestSwf::matrix()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, expected);
+    const swf::Matrix m = kind == 0   ? swf::Matrix::bitmapFill()
+                          : kind == 1 ? swf::Matrix::identity()
+                                      : swf::Matrix::translation(swf::Twips::fromPixels(10), swf::Twips::fromPixels(5));
+    QByteArray out;
+    swf::writeMatrix(out, m);
+    QCOMPARE(out.toHex(' '), expected.toHex(' '));
+}
+
+void TestSwf::tagHeader_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("forceLong");
+    QTest::addColumn<QByteArray>("expected");
+    // UI16 little-endian: code << 6 | length
+    QTest::newRow("ShowFrame, empty") << 1 << 0 << false << bytes({0x40, 0x00});
+    QTest::newRow("SetBackgroundColor, 3") << 9 << 3 << false << bytes({0x43, 0x02});
+    // 2 << 6 | 62 = 0xBE
+    QTest::newRow("62 bytes: short") << 2 << 62 << false << bytes({0xBE, 0x00});
+    // 2 << 6 | 0x3F = 0xBF, then UI32 63
+    QTest::newRow("63 bytes: long") << 2 << 63 << false << bytes({0xBF, 0x00, 0x3F, 0x00, 0x00, 0x00});
+    // 21 << 6 | 0x3F = 0x57F, UI32 10
+    QTest::newRow("bitmap, 10 bytes, long") << 21 << 10 << true << bytes({0x7F, 0x05, 0x0A, 0x00, 0x00, 0x00});
+    QTest::newRow("70000 bytes") << 36 << 70000 << false << bytes({0x3F, 0x09, 0x70, 0x11, 0x01, 0x00});
+}
+
+void TestSwf::tagHeader()
+{
+    QFETCH(int, code);
+    QFETCH(int, length);
+    QFETCH(bool, forceLong);
+    QFETCH(QByteArray, expected);
+    QByteArray out;
+    swf::writeTagHeader(out, static_cast<swf::TagCode>(code), static_cast<std::uint32_t>(length),
+                        forceLong ? swf::HeaderForm::Long : swf::HeaderForm::Shortest);
+    QCOMPARE(out.toHex(' '), expected.toHex(' '));
+}
+
+void TestSwf::bitmapTagsTakeTheLongHeader()
+{
+    QByteArray out;
+    swf::writeTag(out, swf::DefineBitsJpeg2{7, bytes({0xFF, 0xD8, 0xFF, 0xD9})});
+    // 21 << 6 | 0x3F, length 6, id 7, the stream
+    QCOMPARE(out.toHex(' '), bytes({0x7F, 0x05, 0x06, 0, 0, 0, 0x07, 0x00, 0xFF, 0xD8, 0xFF, 0xD9}).toHex(' '));
+
+    out.clear();
+    swf::writeTag(out, swf::DefineBitsLossless2{3, 2, 1, 2, bytes({0xAA})});
+    // 36 << 6 | 0x3F = 0x93F, length 9, id 3, format 3, width 2, height 1, table size 2 - 1, data
+    QCOMPARE(out.toHex(' '), bytes({0x3F, 0x09, 0x09, 0, 0, 0, 0x03, 0x00, 0x03, 0x02, 0x00, 0x01, 0x00, 0x01, 0xAA})
+                                 .toHex(' '));
+
+    out.clear();
+    swf::writeTag(out, swf::SetBackgroundColor{swf::Rgb{0x12, 0x34, 0x56}});
+    QCOMPARE(out.toHex(' '), bytes({0x43, 0x02, 0x12, 0x34, 0x56}).toHex(' '));
+}
+
+void TestSwf::actions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("expected");
+    // ActionPush 0x96, UI16 length 4, type 0 (string), "ab", NUL
+    QTest::newRow("PushString") << 0 << bytes({0x96, 0x04, 0x00, 0x00, 'a', 'b', 0x00});
+    // UTF-8: U+00E9 is C3 A9
+    QTest::newRow("PushString UTF-8") << 1 << bytes({0x96, 0x04, 0x00, 0x00, 0xC3, 0xA9, 0x00});
+    // one push of name and value, then ActionSetVariable 0x1D
+    QTest::newRow("SetVariable") << 2 << bytes({0x96, 0x06, 0x00, 0x00, 'n', 0x00, 0x00, 'v', 0x00, 0x1D});
+    QTest::newRow("SetVariable to empty") << 3 << bytes({0x96, 0x05, 0x00, 0x00, 'n', 0x00, 0x00, 0x00, 0x1D});
+    // ActionSetTarget 0x8B, length 1, the empty name's NUL
+    QTest::newRow("SetTarget empty") << 4 << bytes({0x8B, 0x01, 0x00, 0x00});
+    QTest::newRow("SetTarget named") << 5 << bytes({0x8B, 0x03, 0x00, '/', 'a', 0x00});
+    // ActionGetURL2 0x9A, length 1, flags: players read the method from the
+    // two low bits, so 0x02 is POST to a window, variables sent
+    QTest::newRow("SingleAction 154, 2") << 6 << bytes({0x9A, 0x01, 0x00, 0x02});
+    // ActionStop 0x07 has no body
+    QTest::newRow("SingleAction 7") << 7 << bytes({0x07});
+}
+
+void TestSwf::actions()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, expected);
+    swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
+    switch (kind) {
+    case 0: action.PushString(QStringLiteral("ab")); break;
+    case 1: action.PushString(QStringLiteral("\u00e9")); break;
+    case 2: action.SetVariable(QStringLiteral("n"), QStringLiteral("v")); break;
+    case 3: action.SetVariable(QStringLiteral("n"), QString()); break;
+    case 4: action.SetTarget(QString()); break;
+    case 5: action.SetTarget(QStringLiteral("/a")); break;
+    case 6: action.SingleAction(154); action.SingleAction(2); break;
+    case 7: action.SingleAction(7); break;
+    }
+    // ActionEndFlag closes every list
+    QCOMPARE(action.encoded().toHex(' '), (expected + bytes({0x00})).toHex(' '));
+}
+
+void TestSwf::actionListOfTheButton()
+{
+    QCOMPARE(swf::GetUrl2::postToWindow().flags(), std::uint8_t(0x02));
+    QCOMPARE(swf::GetUrl2::fromFlags(0x02).method, swf::GetUrl2::Method::Post);
+    QCOMPARE(swf::GetUrl2::fromFlags(0x01).method, swf::GetUrl2::Method::Get);
+    QVERIFY(swf::GetUrl2::fromFlags(0x40).loadTarget);
+    QVERIFY(swf::GetUrl2::fromFlags(0x80).loadVariables);
+    // Release of a click: bit 3 of the 16-bit condition field (OverDownToOverUp).
+    QCOMPARE(static_cast<int>(swf::EActionCondition::CondOverDownToOverUp), 7);
+    QCOMPARE(swf::conditionBits(swf::EActionCondition::CondOverDownToOverUp), std::uint16_t(0x0008));
+    QCOMPARE(swf::conditionBits(swf::EActionCondition::CondIdleToOverUp), std::uint16_t(0x0001));
+    QCOMPARE(swf::conditionBits(swf::EActionCondition::CondOverDownToIdle), std::uint16_t(0x0100));
+}
+
+void TestSwf::actionTextWithNulIsRefused()
+{
+    swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
+    action.SetVariable(QStringLiteral("a"), QStringLiteral("b") + QChar(0) + QStringLiteral("c"));
+    QVERIFY_THROWS_EXCEPTION(swf::Error, (void)action.encoded());
+}
+
+void TestSwf::getUrl2WithoutItsByteIsAProgrammersError()
+{
+    swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
+    action.SingleAction(154);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, (void)action.actions());
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, action.SingleAction(2), action.SingleAction(0x96));
+}
+
+void TestSwf::edgesAreSplit_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("edgeCount");
+    QTest::newRow("96 x 47: four edges") << 96 << 47 << 4;
+    QTest::newRow("3276 px = 65520 twips: still four") << 3276 << 3276 << 4;
+    QTest::newRow("3277 px = 65540 twips: split") << 3277 << 10 << 6;
+    QTest::newRow("4000 x 4000: two pieces a side") << 4000 << 4000 << 8;
+    QTest::newRow("8191 x 1: three pieces across") << 8191 << 1 << 8;
+}
+
+void TestSwf::edgesAreSplit()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, edgeCount);
+    const auto edges = swf::rectangleEdges(swf::Twips::fromPixels(width), swf::Twips::fromPixels(height));
+    QCOMPARE(int(edges.size()), edgeCount);
+    std::int64_t x = 0, y = 0, maxX = 0, maxY = 0;
+    for (const auto &edge : edges) {
+        QVERIFY(std::abs(edge.dx) <= swf::MaxEdgeTwips && std::abs(edge.dy) <= swf::MaxEdgeTwips);
+        QVERIFY(edge.dx == 0 || edge.dy == 0);
+        x += edge.dx;
+        y += edge.dy;
+        QVERIFY(x >= 0 && y >= 0);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    QCOMPARE(x, 0); // the outline closes
+    QCOMPARE(y, 0);
+    QCOMPARE(maxX, std::int64_t(width) * 20);
+    QCOMPARE(maxY, std::int64_t(height) * 20);
+}
+
+void TestSwf::writtenShapeCloses_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("96 x 47") << 96 << 47;
+    QTest::newRow("4000 x 4000") << 4000 << 4000;
+    QTest::newRow("8191 x 2048") << 8191 << 2048;
+}
+
+void TestSwf::writtenShapeCloses()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const swf::Twips w = swf::Twips::fromPixels(width), h = swf::Twips::fromPixels(height);
+    QByteArray out;
+    swf::writeTag(out, swf::DefineShape{2, swf::Rect{{}, w, {}, h}, 1, swf::Matrix::bitmapFill(),
+                                        swf::rectangleEdges(w, h)});
+    const std::uint16_t header = u16(out, 0);
+    QCOMPARE(header >> 6, 2);
+    const qsizetype headerLength = (header & 0x3F) == 0x3F ? 6 : 2;
+    const QByteArray body = out.mid(headerLength);
+    QCOMPARE(qsizetype((header & 0x3F) == 0x3F ? u32(out, 2) : (header & 0x3F)), body.size());
+    bool ended = false;
+    const std::vector<Edge> edges = shapeEdges(body, &ended);
+    QVERIFY(ended);
+    std::int64_t x = 0, y = 0, perimeter = 0;
+    for (const Edge &edge : edges) {
+        QVERIFY(std::abs(edge.dx) <= 65535 && std::abs(edge.dy) <= 65535);
+        x += edge.dx;
+        y += edge.dy;
+        perimeter += std::abs(edge.dx) + std::abs(edge.dy);
+    }
+    QCOMPARE(x, 0);
+    QCOMPARE(y, 0);
+    QCOMPARE(perimeter, 2 * (std::int64_t(w.value) + h.value));
+}
+
+void TestSwf::pictureErrors_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // "<dir>": a folder of that name; "<none>": no file
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray jpeg = jpegBytes(patternImage(40, 30));
+    QTest::newRow("missing file") << "missing.jpg" << QByteArray("<none>") << "does not exist";
+    QTest::newRow("text file named .jpg") << "notes.jpg" << QByteArray("Hello, this is text.\r\n")
+                                          << "not a JPEG or GIF";
+    QTest::newRow("PNG named .gif") << "p.gif" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                    << "not a JPEG or GIF";
+    QTest::newRow("zero-byte file") << "empty.jpg" << QByteArray() << "empty";
+    QTest::newRow("JPEG cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << "damaged or cut short";
+    QTest::newRow("JPEG cut in its header") << "head.jpg" << jpeg.left(40) << "damaged or cut short";
+    QTest::newRow("JPEG without EOI") << "noeoi.jpg" << jpeg.left(jpeg.size() - 2) << "damaged or cut short";
+    QTest::newRow("JPEG 6000 x 4000") << "big.jpg" << jpegHeaderOnly(6000, 4000) << "larger than Flash players show";
+    QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1) << "larger than Flash players show";
+    QTest::newRow("CMYK JPEG") << "cmyk.jpg" << jpegHeaderOnly(10, 10, 4) << "CMYK";
+    QTest::newRow("JPEG of zero height") << "zero.jpg" << jpegHeaderOnly(10, 0) << "no pixels";
+    // GIF89a, screen 9000 (0x2328) x 10, no colour table, trailer
+    QTest::newRow("GIF 9000 x 10") << "big.gif"
+                                   << (QByteArray("GIF89a") + bytes({0x28, 0x23, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x3B}))
+                                   << "larger than Flash players show";
+    // GIF89a, 2 x 2, a two-colour table, then nothing
+    QTest::newRow("GIF cut after its table")
+        << "cut.gif" << (QByteArray("GIF89a") + bytes({0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0, 0, 0, 255, 255, 255}))
+        << "damaged or cut short";
+    QTest::newRow("folder named x.jpg") << "x.jpg" << QByteArray("<dir>") << "folder";
+    QTest::newRow("no name") << "" << QByteArray("<none>") << "no file name";
+}
+
+void TestSwf::pictureErrors()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
+    if (content == "<dir>")
+        QVERIFY(QDir().mkdir(path));
+    else if (content != "<none>")
+        QVERIFY(writeFile(path, content));
+    const QString output = dir.filePath(QStringLiteral("out.swf"));
+
+    try {
+        const swf::SWFMovie movie = movieWithImage(path, 40, 30);
+        movie.CreateMovie(output);
+        QFAIL("no error for a picture that cannot be shown");
+    } catch (const swf::Error &error) {
+        const QString message = error.message();
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        if (!fileName.isEmpty())
+            QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    }
+    QVERIFY(!QFile::exists(output));
+}
+
+void TestSwf::progressiveJpegIsAccepted()
+{
+    const QByteArray jpeg = jpegBytes(patternImage(64, 32), 80, true);
+    const swf::Picture picture = swf::decodePicture(jpeg, QStringLiteral("p.jpg"));
+    QCOMPARE(picture.width, 64);
+    QCOMPARE(picture.height, 32);
+    QVERIFY(swf::readJpeg(jpeg, QStringLiteral("p.jpg")).progressive);
+}
+
+void TestSwf::jpegGoesInUnchanged()
+{
+    const QByteArray plain = jpegBytes(patternImage(96, 47));
+    // Metadata that decoders never read (Exif in APP1, a comment, XMP in
+    // APP1, APP15) is left out; APP14 (Adobe) stays. A byte after EOI too.
+    const QByteArray adobe = bytes({'A', 'd', 'o', 'b', 'e', 0x00, 0x64, 0, 0, 0, 0, 0x01});
+    QByteArray decorated = withSegment(plain, 0xEE, adobe);
+    decorated = withSegment(decorated, 0xFE, "made by a test");
+    decorated = withSegment(decorated, 0xE1, QByteArray("Exif\0\0MM", 8) + QByteArray(300, 'x'));
+    decorated = withSegment(decorated, 0xEF, "x");
+    decorated += bytes({0x00});
+    const QByteArray expected = withSegment(plain, 0xEE, adobe);
+
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, decorated));
+    const QString output = dir.filePath(QStringLiteral("b.swf"));
+    movieWithImage(picture, 96, 47).CreateMovie(output);
+
+    const Movie movie = readMovie(readFile(output));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    const Tag *bits = movie.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->longHeader);
+    QCOMPARE(u16(bits->body, 0), std::uint16_t(1));
+    QVERIFY(bits->body.mid(2) == expected);
+
+    // Without metadata the stream is taken byte for byte.
+    QVERIFY(swf::readJpeg(plain, QStringLiteral("b.jpg")).stripped == plain);
+}
+
+void TestSwf::gifIsStoredColourMapped_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<bool>("interlace");
+    QTest::newRow("5 x 3, transparent 2") << 5 << 3 << 2 << false;
+    QTest::newRow("8 x 4, opaque") << 8 << 4 << -1 << false;
+    QTest::newRow("7 x 13 interlaced") << 7 << 13 << 0 << true;
+}
+
+void TestSwf::gifIsStoredColourMapped()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, transparent);
+    QFETCH(bool, interlace);
+    const std::vector<GifColorType> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
+    std::vector<GifByteType> indices;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            indices.push_back(static_cast<GifByteType>((x + 2 * y) % 4));
+    QTemporaryDir dir;
+    const QString gif = dir.filePath(QStringLiteral("p.gif"));
+    QVERIFY(writeGif(gif, width, height, palette, indices, transparent < 0 ? NO_TRANSPARENT_COLOR : transparent,
+                     interlace));
+    const QString output = dir.filePath(QStringLiteral("p.swf"));
+    movieWithImage(gif, width, height).CreateMovie(output);
+
+    const Movie movie = readMovie(readFile(output));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(!movie.find(21));
+    const Tag *bits = movie.find(36);
+    QVERIFY(bits);
+    QVERIFY(bits->longHeader);
+    const QByteArray &b = bits->body;
+    QCOMPARE(static_cast<int>(b.at(2)), 3); // 8-bit colour-mapped
+    QCOMPARE(int(u16(b, 3)), width);
+    QCOMPARE(int(u16(b, 5)), height);
+    QCOMPARE(static_cast<unsigned char>(b.at(7)) + 1, 4); // the GIF's own four colours
+
+    const int stride = (width + 3) / 4 * 4;
+    const QByteArray raw = inflate(b.mid(8), 4 * 4 + stride * height);
+    QVERIFY(!raw.isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        const auto *entry = reinterpret_cast<const unsigned char *>(raw.constData()) + 4 * i;
+        if (i == transparent) {
+            QCOMPARE(entry[3], 0);
+            QCOMPARE(entry[0] | entry[1] | entry[2], 0); // premultiplied
+        } else {
+            QCOMPARE(entry[0], palette[i].Red);
+            QCOMPARE(entry[1], palette[i].Green);
+            QCOMPARE(entry[2], palette[i].Blue);
+            QCOMPARE(entry[3], 255);
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < stride; ++x) {
+            const int value = static_cast<unsigned char>(raw.at(16 + y * stride + x));
+            QCOMPARE(value, x < width ? int(indices[y * width + x]) : 0); // padding is zero
+        }
+    }
+}
+
+void TestSwf::movieStructure()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(96, 47))));
+    const QString output = dir.filePath(QStringLiteral("b.swf"));
+    movieWithImage(picture, 96, 47).CreateMovie(output);
+    const QByteArray file = readFile(output);
+    const Movie movie = readMovie(file);
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(movie.compressed); // a small movie is smaller deflated
+    QCOMPARE(movie.version, 8);
+    const QByteArray &p = movie.plain;
+    QCOMPARE(p.mid(8, 7).toHex(' '), bytes({0x60, 0x00, 0x3C, 0x00, 0x00, 0x1D, 0x60}).toHex(' ')); // 96 x 47
+    QCOMPARE(p.mid(15, 4).toHex(' '), bytes({0x00, 0x01, 0x01, 0x00}).toHex(' ')); // 1.0 fps, one frame
+
+    QList<int> codes;
+    for (const Tag &tag : movie.tags)
+        codes.append(tag.code);
+    // FileAttributes, SetBackgroundColor, DefineBitsJPEG2, DefineShape,
+    // DefineButton2, PlaceObject2, ShowFrame, End
+    QCOMPARE(codes, (QList<int>{69, 9, 21, 2, 34, 26, 1, 0}));
+    QCOMPARE(movie.tags[0].body.toHex(' '), bytes({0x01, 0, 0, 0}).toHex(' ')); // UseNetwork
+    QCOMPARE(movie.tags[1].body.toHex(' '), bytes({0x12, 0x34, 0x56}).toHex(' '));
+
+    const Tag &button = movie.tags[4];
+    QCOMPARE(u16(button.body, 0), std::uint16_t(3));
+    QCOMPARE(static_cast<int>(button.body.at(2)), 0); // not a menu
+    // ActionOffset 2 + record (states, id, depth, matrix, colour transform) + end flag
+    QCOMPARE(u16(button.body, 3), std::uint16_t(2 + 7 + 1));
+    // all four states 0x0F, shape 2, depth 1, identity matrix, no colour transform
+    QCOMPARE(button.body.mid(5, 7).toHex(' '), bytes({0x0F, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00}).toHex(' '));
+    QCOMPARE(static_cast<int>(button.body.at(12)), 0); // CharacterEndFlag
+    QCOMPARE(u16(button.body, 13), std::uint16_t(0)); // the last condition record
+    const ButtonActions actions = buttonActions(button);
+    QCOMPARE(actions.conditions, std::uint16_t(0x0008)); // release
+    const auto records = readActions(actions.actions);
+    QCOMPARE(int(records.size()), 7);
+    QCOMPARE(pushStrings(records[0].payload), QStringList{"https://pay.example/sci_asp/payments.asp?"});
+    QCOMPARE(pushStrings(records[1].payload), QStringList{"_blank"});
+    QCOMPARE(pushStrings(records[2].payload), (QStringList{"PAYEE_NAME", "Gold Shop"}));
+    QCOMPARE(records[3].code, 0x1D);
+    QCOMPARE(records[4].code, 0x8B);
+    QCOMPARE(records[5].code, 0x9A);
+    QCOMPARE(records[5].payload, bytes({0x02}));
+    QCOMPARE(records[6].code, 0x00);
+    // nothing after ActionEndFlag: the tag ends with the action list
+    QCOMPARE(records[0].payload.size() + records[1].payload.size() + records[2].payload.size() + 3 * 3 + 1 +
+                 4 + 4 + 1,
+             actions.actions.size());
+
+    // PlaceObject2: HasMatrix | HasCharacter, depth 1, the button, identity
+    QCOMPARE(movie.tags[5].body.toHex(' '), bytes({0x06, 0x01, 0x00, 0x03, 0x00, 0x00}).toHex(' '));
+}
+
+void TestSwf::largeMovieIsStoredUncompressed()
+{
+    // A noisy picture keeps the JPEG above the trial limit.
+    QImage image(400, 400, QImage::Format_RGB32);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    const QByteArray jpeg = jpegBytes(image, 95);
+    QVERIFY(jpeg.size() > swf::CompressionTrialLimit);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("n.jpg"));
+    QVERIFY(writeFile(picture, jpeg));
+    const QString output = dir.filePath(QStringLiteral("n.swf"));
+    movieWithImage(picture, 400, 400).CreateMovie(output);
+    const Movie movie = readMovie(readFile(output));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(!movie.compressed);
+    QVERIFY(movie.find(21)->body.mid(2) == jpeg);
+}
+
+void TestSwf::sameInputSameBytes()
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(jpeg, jpegBytes(patternImage(30, 20))));
+    const QString gif = dir.filePath(QStringLiteral("b.gif"));
+    std::vector<GifByteType> indices(33 * 9);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<GifByteType>(i * 7 % 3);
+    QVERIFY(writeGif(gif, 33, 9, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, indices, 1));
+    for (const QString &picture : {jpeg, gif}) {
+        const QString a = dir.filePath(QStringLiteral("a.swf"));
+        const QString b = dir.filePath(QStringLiteral("b.swf"));
+        movieWithImage(picture, 30, 20).CreateMovie(a);
+        movieWithImage(picture, 30, 20).CreateMovie(b);
+        QVERIFY(!readFile(a).isEmpty());
+        QVERIFY(readFile(a) == readFile(b));
+        QVERIFY(movieWithImage(picture, 30, 20).uncompressedBytes() ==
+                movieWithImage(picture, 30, 20).uncompressedBytes());
+    }
+}
+
+void TestSwf::readOnlyTargetIsKept()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(30, 20))));
+    const QString output = dir.filePath(QStringLiteral("old.swf"));
+    const QByteArray earlier("an earlier file");
+    QVERIFY(writeFile(output, earlier));
+    QVERIFY(QFile::setPermissions(output, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+    const QStringList before = entries(dir.path());
+
+    try {
+        movieWithImage(picture, 30, 20).CreateMovie(output);
+        QFAIL("a read-only file was replaced");
+    } catch (const swf::Error &error) {
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(output)), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("read-only")), qPrintable(error.message()));
+    }
+    QCOMPARE(readFile(output), earlier);
+    QCOMPARE(entries(dir.path()), before);
+}
+
+void TestSwf::missingFolderIsReported()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(30, 20))));
+    const QString output = dir.filePath(QStringLiteral("no/such/folder/b.swf"));
+    QVERIFY_THROWS_EXCEPTION(swf::Error, movieWithImage(picture, 30, 20).CreateMovie(output));
+    QCOMPARE(entries(dir.path()), QStringList{"b.jpg"});
+}
+
+void TestSwf::readOnlyFolderIsReported()
+{
+    if (geteuid() == 0)
+        QSKIP("the superuser writes into read-only folders");
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(30, 20))));
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString output = folder + QStringLiteral("/b.swf");
+    const QByteArray earlier("earlier");
+    QVERIFY(writeFile(output, earlier));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    bool thrown = false;
+    try {
+        movieWithImage(picture, 30, 20).CreateMovie(output);
+    } catch (const swf::Error &error) {
+        thrown = error.message().contains(QDir::toNativeSeparators(output));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(thrown);
+    QCOMPARE(readFile(output), earlier);
+    QCOMPARE(entries(folder), QStringList{"b.swf"});
+}
+
+void TestSwf::existingFileIsReplaced()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(30, 20))));
+    const QString output = dir.filePath(QStringLiteral("b.swf"));
+    QVERIFY(writeFile(output, QByteArray(100000, 'x')));
+    const swf::SWFMovie movie = movieWithImage(picture, 30, 20);
+    movie.CreateMovie(output);
+    QCOMPARE(readFile(output), movie.bytes());
+    QCOMPARE(entries(dir.path()), (QStringList{"b.jpg", "b.swf"}));
+}
+
+QTEST_GUILESS_MAIN(TestSwf)
+#include "tst_swf.moc"
