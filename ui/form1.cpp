@@ -673,6 +673,11 @@ void Form1::readdefaults()
 void Form1::button1_Click()
 {
     setButName(resolvePicture(But_Name->currentText(), MyPath));
+    // The save dialog moves the current directory before the button is
+    // written: a relative picture name has to be pinned down here, where it
+    // names the picture the preview shows. The text itself stays as it is.
+    const QString text = But_Name->currentText();
+    pictureToWrite_ = {text, fileExists(text) ? QFileInfo(text).absoluteFilePath() : text};
     saveFileDialog2->ShowDialog();
     if (defaults->isChecked())
         createdefaults();
@@ -681,7 +686,10 @@ void Form1::button1_Click()
 void Form1::saveFileDialog2_FileOk()
 {
     const QString path = QDir::toNativeSeparators(saveFileDialog2->fileName());
-    writePaymentButton(currentSettings(), pictureBox2->size(), swatchColour(), path);
+    ButtonSettings settings = currentSettings();
+    if (settings.But_Name == pictureToWrite_.first)
+        settings.But_Name = pictureToWrite_.second;
+    writePaymentButton(settings, pictureBox2->size(), swatchColour(), path);
     FileName->setText(path);
     DisplayButton();
 }

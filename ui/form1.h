@@ -171,6 +171,8 @@ private:
     void openDocument(const QString &name);
 
     std::optional<QString> commandLine_;
+    // But_Name's text when Create Button showed its dialog, and the picture it named then.
+    std::pair<QString, QString> pictureToWrite_;
     QList<QPointer<about>> aboutBoxes_;
 };
 

@@ -51,7 +51,7 @@ private slots:
         QDir::setCurrent(startFolder);
     }
 
-    void loadReportsNothing() { QCOMPARE(uitest::reports(), QStringList()); }
+    void loadReportsNothing() { UITEST_NO_REPORTS(); }
 
     void titleAndClientArea()
     {

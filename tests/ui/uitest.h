@@ -5,6 +5,7 @@
 
 #include "ui/errorreport.h"
 #include "ui/form1.h"
+#include "ui/picturebutton.h"
 
 #include <QApplication>
 #include <QColor>
@@ -20,6 +21,9 @@
 #include <QtEndian>
 
 #include <functional>
+
+// No error report so far; shows the reports when there are some.
+#define UITEST_NO_REPORTS() QVERIFY2(uitest::reports().isEmpty(), qPrintable(uitest::reports().join(QLatin1Char('\n'))))
 
 namespace uitest {
 
@@ -127,16 +131,29 @@ inline QByteArray swfBody(const QByteArray &file)
     return {};
 }
 
+struct SwfTag {
+    int code = -1;
+    QByteArray body;
+};
+
 struct SwfStart {
     int widthTwips = -1;
     int heightTwips = -1;
-    int firstTagCode = -1;
-    QByteArray firstTagBody;
+    QList<SwfTag> tags; // in file order
+    // The first tag after the FileAttributes tag (69) that a version 8 file starts with.
+    [[nodiscard]] SwfTag firstAfterAttributes() const
+    {
+        for (const SwfTag &tag : tags)
+            if (tag.code != 69)
+                return tag;
+        return {};
+    }
 };
 
-// The frame size and the first tag, read from the format by hand: a RECT of
+// The frame size and the tags, read from the format by hand: a RECT of
 // 5 + 4n bits (n in the first 5 bits), frame rate and count (2 bytes each),
-// then tag headers of 10 bits code and 6 bits length.
+// then tags with a header of 10 bits code and 6 bits length (0x3f: a 32-bit
+// length follows).
 inline SwfStart swfStart(const QByteArray &file)
 {
     const QByteArray body = swfBody(file);
@@ -154,16 +171,25 @@ inline SwfStart swfStart(const QByteArray &file)
     const int xMin = bits(5, n), xMax = bits(5 + n, n), yMin = bits(5 + 2 * n, n), yMax = bits(5 + 3 * n, n);
     start.widthTwips = xMax - xMin;
     start.heightTwips = yMax - yMin;
-    int offset = (5 + 4 * n + 7) / 8 + 4;
-    const quint16 header = qFromLittleEndian<quint16>(body.constData() + offset);
-    start.firstTagCode = header >> 6;
-    int length = header & 0x3f;
-    offset += 2;
-    if (length == 0x3f) {
-        length = int(qFromLittleEndian<quint32>(body.constData() + offset));
-        offset += 4;
+    qsizetype offset = (5 + 4 * n + 7) / 8 + 4;
+    while (offset + 2 <= body.size()) {
+        const quint16 header = qFromLittleEndian<quint16>(body.constData() + offset);
+        SwfTag tag;
+        tag.code = header >> 6;
+        qsizetype length = header & 0x3f;
+        offset += 2;
+        if (length == 0x3f) {
+            if (offset + 4 > body.size())
+                break;
+            length = qFromLittleEndian<quint32>(body.constData() + offset);
+            offset += 4;
+        }
+        tag.body = body.mid(offset, length);
+        offset += length;
+        start.tags << tag;
+        if (tag.code == 0)
+            break;
     }
-    start.firstTagBody = body.mid(offset, length);
     return start;
 }
 

@@ -1,0 +1,404 @@
+// What the window does: currency and metal codes, Create Button through the
+// real save dialog, "Change", "Custom", the help documents, the error report.
+#include "tests/ui/uitest.h"
+
+#include "settings/codes.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+using tollendar::Form1;
+
+class Form1Behaviour : public QObject {
+    Q_OBJECT
+
+public slots:
+    void catchUrl(const QUrl &url) { opened << url; }
+
+private:
+    QList<QUrl> opened;
+    QString startFolder;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<Form1> form;
+
+    QString path(const QString &name) const { return folder->filePath(name); }
+    QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
+
+    // Create Button, accepting typed in the save dialog.
+    void createButton(const QString &typed, std::function<void()> beforeAccept = {})
+    {
+        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
+        form->button1->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startFolder = QDir::currentPath();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDir::setCurrent(startFolder);
+    }
+
+    void init()
+    {
+        opened.clear();
+        uitest::watchReports();
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        QVERIFY(QDir::setCurrent(folder->path()));
+        uitest::writeJpeg(path("NoImage.jpg"), 30, 20);
+        uitest::writeJpeg(path("egold1.jpg"), 48, 24);
+        QVERIFY(QDir().mkpath(path("out")));
+        form = std::make_unique<Form1>(QString());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        QDir::setCurrent(startFolder);
+        folder.reset();
+    }
+
+    void currencyPick_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("code");
+        int index = 0;
+        for (const auto &entry : tollendar::currencyTable())
+            QTest::newRow(entry.name) << index++ << QString::fromUtf8(entry.code);
+        QTest::newRow("no entry selected, empty text") << -1 << QStringLiteral("1");
+    }
+
+    void currencyPick()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, code);
+        // Leave the start entry first, so that every row is a change of entry.
+        form->comboBox1->setCurrentIndex(index == 1 ? 2 : 1);
+        form->quantity->setText(QStringLiteral("unchanged"));
+        form->comboBox1->setCurrentIndex(index);
+        QCOMPARE(form->quantity->text(), code);
+        QCOMPARE(form->tax->text(), QStringLiteral("0"));
+    }
+
+    void metalPick_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("code");
+        int index = 0;
+        for (const auto &entry : tollendar::metalTable())
+            QTest::newRow(entry.name) << index++ << QString::fromUtf8(entry.code);
+        QTest::newRow("no entry selected, empty text") << -1 << QStringLiteral("1");
+    }
+
+    void metalPick()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, code);
+        form->comboBox2->setCurrentIndex(index == 1 ? 2 : 1);
+        form->tax->setText(QStringLiteral("unchanged"));
+        form->comboBox2->setCurrentIndex(index);
+        QCOMPARE(form->tax->text(), code);
+        QCOMPARE(form->quantity->text(), QStringLiteral("1"));
+    }
+
+    void pickWithTheKeyboard()
+    {
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->comboBox1->setFocus();
+        QTest::keyClick(form->comboBox1->lineEdit(), Qt::Key_Down);
+        QCOMPARE(form->comboBox1->currentText(), QStringLiteral("Canadian Dollar (CAD)"));
+        QCOMPARE(form->quantity->text(), QStringLiteral("2"));
+        form->comboBox2->setFocus();
+        QTest::keyClick(form->comboBox2->lineEdit(), Qt::Key_Down);
+        QCOMPARE(form->tax->text(), QStringLiteral("1")); // "Gold"
+    }
+
+    void typingAloneChangesNoCode()
+    {
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->comboBox1->setFocus();
+        form->comboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(form->comboBox1->lineEdit(), QStringLiteral("Euro (EUR)"));
+        QCOMPARE(form->comboBox1->currentText(), QStringLiteral("Euro (EUR)"));
+        QCOMPARE(form->quantity->text(), QStringLiteral("1"));
+        form->comboBox2->setFocus();
+        form->comboBox2->lineEdit()->selectAll();
+        QTest::keyClicks(form->comboBox2->lineEdit(), QStringLiteral("Palladium"));
+        QCOMPARE(form->tax->text(), QStringLiteral("0"));
+    }
+
+    // The handlers read the shown text, not the entry by position.
+    void handlersReadTheShownText()
+    {
+        form->comboBox1->setEditText(QStringLiteral("euro (EUR)"));
+        form->comboBox1_SelectedValueChanged();
+        QCOMPARE(form->quantity->text(), QStringLiteral("1"));
+        form->comboBox1->setEditText(QStringLiteral("Troy Ounce (oz)"));
+        form->comboBox1_SelectedValueChanged();
+        QCOMPARE(form->quantity->text(), QStringLiteral("9999"));
+        form->comboBox2->setEditText(QStringLiteral("Buyer's Choice "));
+        form->comboBox2_SelectedValueChanged();
+        QCOMPARE(form->tax->text(), QStringLiteral("1"));
+    }
+
+    void createButtonWritesTheButtonAndThePage()
+    {
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+        createButton(path("out/NAME"));
+        UITEST_NO_REPORTS();
+        const QByteArray swf = uitest::readAll(path("out/NAME.swf"));
+        QVERIFY(!swf.isEmpty());
+        // The movie has the preview's size, in twips.
+        const uitest::SwfStart start = uitest::swfStart(swf);
+        QCOMPARE(start.widthTwips, 48 * 20);
+        QCOMPARE(start.heightTwips, 24 * 20);
+        QCOMPARE(form->FileName->text(), QStringLiteral("NAME.swf"));
+        QCOMPARE(QDir::currentPath(), QDir(path("out")).canonicalPath());
+        const QByteArray page = uitest::readAll(path("out/demobutton.htm"));
+        QVERIFY(page.contains("src=\"NAME.swf\""));
+        QVERIFY(page.contains(native("out/NAME.swf").toUtf8() + " </b>"));
+        QVERIFY(!QFile::exists(path("out/NAME.js")));
+        QVERIFY(!QFile::exists(path("demobutton.htm")));
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir(path("out")).canonicalPath() + "/demobutton.htm")});
+        QVERIFY(!QFile::exists(path("defaults.tnd")));
+        QCOMPARE(form->saveFileDialog2->fileName(), path("out/NAME.swf"));
+    }
+
+    void createButtonWithJavascript()
+    {
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        form->javascript->setChecked(true);
+        createButton(path("out/shop.swf"));
+        UITEST_NO_REPORTS();
+        QVERIFY(QFile::exists(path("out/shop.swf")));
+        QCOMPARE(form->jfile, native("out/shop.js"));
+        QCOMPARE(form->jfileshort, QStringLiteral("shop.js"));
+        QCOMPARE(uitest::readAll(path("out/shop.js")),
+                 QByteArray("document.write('<embed width=\"96\" height=\"47\" src=\"shop.swf\">')\r\n"));
+        const QByteArray page = uitest::readAll(path("out/demobutton.htm"));
+        QVERIFY(page.contains("&lt;script src=\"shop.js\"&gt;&lt;/script&gt;"));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    // A bare name found only in MyPath becomes its full path before the dialog shows.
+    void createButtonFallsBackToTheProgramFolder()
+    {
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        createButton(path("out/first"));
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("egold1.jpg")); // found in the then current folder
+        QString shownWith;
+        uitest::whenShown<QFileDialog>(QStringLiteral("saveFileDialog2"), [&](QFileDialog *dialog) {
+            shownWith = form->But_Name->currentText();
+            dialog->reject();
+        });
+        form->button1->click();
+        QCOMPARE(shownWith, native("egold1.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
+    void createButtonWithAPictureFoundNowhere()
+    {
+        form->But_Name->setEditText(QStringLiteral("nowhere.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(30, 20)); // the placeholder
+        form->defaults->setChecked(true);
+        createButton(path("out/b"));
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("nowhere.jpg"));
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].startsWith("Create Button failed."), qPrintable(uitest::reports()[0]));
+        QVERIFY2(uitest::reports()[0].contains("nowhere.jpg"), qPrintable(uitest::reports()[0]));
+        QVERIFY(!QFile::exists(path("out/b.swf")));
+        QVERIFY(!QFile::exists(path("out/demobutton.htm")));
+        QVERIFY(opened.isEmpty());
+        // The error ended Create Button before the defaults step.
+        QVERIFY(!QFile::exists(path("defaults.tnd")));
+        QCOMPARE(form->FileName->text(), QStringLiteral("label24"));
+    }
+
+    void createButtonIntoAFolderThatVanished()
+    {
+        form->But_Name->setEditText(native("egold1.jpg"));
+        createButton(path("out/first"));
+        UITEST_NO_REPORTS();
+        const QByteArray firstSwf = uitest::readAll(path("out/first.swf"));
+        const QByteArray firstPage = uitest::readAll(path("out/demobutton.htm"));
+        QVERIFY(!firstSwf.isEmpty() && !firstPage.isEmpty());
+        QVERIFY(QDir().mkpath(path("gone")));
+        createButton(path("gone/second"), [&] { QVERIFY(QDir(path("gone")).removeRecursively()); });
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].contains(native("gone/second.swf")), qPrintable(uitest::reports()[0]));
+        QCOMPARE(uitest::readAll(path("out/first.swf")), firstSwf);
+        QCOMPARE(uitest::readAll(path("out/demobutton.htm")), firstPage);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(form->FileName->text(), QStringLiteral("first.swf"));
+    }
+
+    void createButtonCancelled()
+    {
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        uitest::cancelFileDialog(QStringLiteral("saveFileDialog2"));
+        form->button1->click();
+        UITEST_NO_REPORTS();
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(folder->path()).entryList({"*.swf", "*.htm", "*.js", "*.tnd"}, QDir::Files), QStringList());
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(form->FileName->text(), QStringLiteral("label24"));
+    }
+
+    void changeColour()
+    {
+        QColor presetWith;
+        uitest::whenShown<QColorDialog>(QStringLiteral("colorDialog"), [&](QColorDialog *chooser) {
+            presetWith = chooser->currentColor();
+            chooser->setCurrentColor(QColor(10, 20, 30));
+            chooser->accept();
+        });
+        form->ButtonSWFBackColor->click();
+        QCOMPARE(presetWith, QColor(255, 255, 255));
+        QCOMPARE(form->swatchColour(), QColor(10, 20, 30));
+        QCOMPARE(form->PanelSWFBackColor->grab().toImage().pixelColor(5, 5), QColor(10, 20, 30));
+
+        uitest::whenShown<QColorDialog>(QStringLiteral("colorDialog"), [&](QColorDialog *chooser) {
+            presetWith = chooser->currentColor();
+            chooser->setCurrentColor(QColor(200, 0, 0));
+            chooser->reject();
+        });
+        form->ButtonSWFBackColor->click();
+        QCOMPARE(presetWith, QColor(10, 20, 30));
+        QCOMPARE(form->swatchColour(), QColor(10, 20, 30));
+
+        // SetBackgroundColor (tag 9): three bytes RGB, right after the header and FileAttributes.
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        createButton(path("out/coloured"));
+        UITEST_NO_REPORTS();
+        const uitest::SwfStart start = uitest::swfStart(uitest::readAll(path("out/coloured.swf")));
+        QCOMPARE(start.firstAfterAttributes().code, 9);
+        QCOMPARE(start.firstAfterAttributes().body, QByteArray("\x0a\x14\x1e", 3));
+    }
+
+    void whiteBackgroundAtStart()
+    {
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        createButton(path("out/white"));
+        const uitest::SwfStart start = uitest::swfStart(uitest::readAll(path("out/white.swf")));
+        QCOMPARE(start.firstAfterAttributes().code, 9);
+        QCOMPARE(start.firstAfterAttributes().body, QByteArray("\xff\xff\xff", 3));
+    }
+
+    void customPicture()
+    {
+        QVERIFY(QDir().mkpath(path("pictures")));
+        uitest::writeJpeg(path("pictures/mine.jpg"), 70, 35);
+        uitest::acceptFileDialog(QStringLiteral("openFileDialog2"), path("pictures/mine.jpg"));
+        form->button2->click();
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->But_Name->currentText(), native("pictures/mine.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(70, 35));
+        QCOMPARE(form->pictureBox2->pixmap().size(), QSize(70, 35));
+    }
+
+    void helpDocuments_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("document");
+        QTest::newRow("Contents") << "menuItem9" << "egold.chm";
+        QTest::newRow("Flash") << "menuItem10" << "tollendarinflash.pdf";
+    }
+
+    void helpDocuments()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, document);
+        QAction *action = form->findChild<QAction *>(item);
+        QVERIFY(action);
+        // Missing from the current directory: reported, nothing opened.
+        uitest::writeBytes(path("out/" + document), "help");
+        action->trigger();
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].endsWith(
+                     QStringLiteral("Could not open %1: the file does not exist").arg(native(document))),
+                 qPrintable(uitest::reports()[0]));
+        QVERIFY(opened.isEmpty());
+        // Looked for in the current directory, wherever that is now.
+        QVERIFY(QDir::setCurrent(path("out")));
+        action->trigger();
+        QCOMPARE(uitest::reports().size(), 1);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(document))});
+    }
+
+    void errorReportContinues()
+    {
+        tollendar::setErrorReportHook({});
+        QString text;
+        QStringList buttons;
+        uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [&](QMessageBox *box) {
+            text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                buttons << button->text();
+            box->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
+        });
+        form->menuItem9->trigger();
+        QCOMPARE(text, QStringLiteral("Help > Contents failed.\n\nCould not open %1: the file does not exist")
+                           .arg(native("egold.chm")));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Continue", "Quit"}));
+        QVERIFY(form->isVisible());
+        // The window goes on working.
+        form->productname->setText(QStringLiteral("still here"));
+        QCOMPARE(form->currentSettings().productname, QStringLiteral("still here"));
+    }
+
+    void errorReportQuits()
+    {
+        tollendar::setErrorReportHook({});
+        uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [&](QMessageBox *box) {
+            box->findChild<QPushButton *>(QStringLiteral("quitButton"))->click();
+        });
+        form->menuItem10->trigger();
+        QVERIFY(!form->isVisible());
+    }
+
+    // An unreadable picture: reported; the preview keeps its picture, the text stays.
+    void lookupOfAFileThatIsNoPicture()
+    {
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+        uitest::writeBytes(path("broken.jpg"), "not a picture at all");
+        form->But_Name->setEditText(QStringLiteral("broken.jpg"));
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].contains(native("broken.jpg")), qPrintable(uitest::reports()[0]));
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("broken.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+        QCOMPARE(form->pictureBox2->pixmap().size(), QSize(48, 24));
+    }
+
+    void exitCloses()
+    {
+        form->productname->setText(QStringLiteral("never saved"));
+        form->menuItem5->trigger();
+        QVERIFY(!form->isVisible());
+        UITEST_NO_REPORTS();
+    }
+};
+
+QTEST_MAIN(Form1Behaviour)
+#include "tst_form1_behaviour.moc"
