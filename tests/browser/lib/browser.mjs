@@ -32,7 +32,12 @@ export async function launchBrowser() {
 }
 
 const isLocal = (url) => {
-  const u = new URL(url);
+  let u;
+  try {
+    u = new URL(url);
+  } catch {
+    return false;
+  }
   return (u.protocol === "http:" && u.hostname === "127.0.0.1") || u.protocol === "data:" || u.protocol === "about:" || u.protocol === "blob:";
 };
 

@@ -21,9 +21,12 @@ export const ruffleConfig = {
 
 // Runs in the page (as an init script): tells whether a popup without a user
 // gesture is blocked, then watches every Ruffle player's canvas and reports
-// each player once the pixel at its probe point shows the expected colour
-// (data-probe="x,y,r,g,b", CSS pixels in the player), i.e. once the picture is
-// drawn: Ruffle shows a blank stage first and decodes the bitmap later.
+// each player once the pixel at its probe point shows the expected colour,
+// i.e. once the picture is drawn: Ruffle shows a blank stage first and decodes
+// the bitmap later. Probe and samples are in movie pixels, taken from the
+// player's data-probe="x,y,r,g,b" and data-sample="x,y;x,y", or else from
+// window.tollendarProbe = { probe: [x, y, r, g, b], samples: [[x, y]] }; the
+// movie is shown whole and centred in its player ("showAll").
 // Reports { kind, ... } as console messages.
 export function pageWatcher() {
   const report = (message) => console.debug(reportPrefix + JSON.stringify(message));
@@ -36,10 +39,23 @@ export function pageWatcher() {
         const metadata = player.ruffle().metadata;
         const canvas = player.shadowRoot?.querySelector("canvas");
         if (!metadata || !canvas || !canvas.width) continue;
-        const [px, py, ...want] = (player.dataset.probe ?? player.getAttribute("data-probe")).split(",").map(Number);
+        const fallback = window.tollendarProbe ?? {};
+        const probe = player.dataset.probe ? player.dataset.probe.split(",").map(Number) : fallback.probe;
+        const sampleList = player.dataset.sample !== undefined
+          ? player.dataset.sample.split(";").filter(Boolean).map((t) => t.split(",").map(Number))
+          : fallback.samples ?? [];
         const rect = player.getBoundingClientRect();
-        const sx = canvas.width / rect.width, sy = canvas.height / rect.height;
-        const pixel = (x, y) => Array.from(canvas.getContext("2d").getImageData(Math.floor(x * sx), Math.floor(y * sy), 1, 1).data.slice(0, 3));
+        const scale = Math.min(rect.width / metadata.width, rect.height / metadata.height);
+        const left = (rect.width - metadata.width * scale) / 2, top = (rect.height - metadata.height * scale) / 2;
+        // Movie pixels to page coordinates, and page coordinates to canvas pixels.
+        const toPage = (x, y) => ({ x: rect.x + left + x * scale, y: rect.y + top + y * scale });
+        const pixel = (x, y) => {
+          const p = toPage(x, y);
+          const cx = Math.floor((p.x - rect.x) * (canvas.width / rect.width));
+          const cy = Math.floor((p.y - rect.y) * (canvas.height / rect.height));
+          return Array.from(canvas.getContext("2d").getImageData(cx, cy, 1, 1).data.slice(0, 3));
+        };
+        const [px, py, ...want] = probe;
         const seen = pixel(px, py);
         if (!seen.every((v, i) => Math.abs(v - want[i]) <= 24)) continue;
         done.add(player);
@@ -47,10 +63,10 @@ export function pageWatcher() {
           kind: "drawn",
           id: player.id,
           box: { x: rect.x, y: rect.y, width: rect.width, height: rect.height },
+          centre: toPage(metadata.width / 2, metadata.height / 2),
           metadata: { width: metadata.width, height: metadata.height, swfVersion: metadata.swfVersion, backgroundColor: metadata.backgroundColor, numFrames: metadata.numFrames },
           probe: seen,
-          // Pixels of interest in player CSS pixels, given as data-sample="x,y;x,y".
-          samples: (player.dataset.sample ?? "").split(";").filter(Boolean).map((s) => s.split(",").map(Number)).map(([x, y]) => ({ x, y, rgb: pixel(x, y) })),
+          samples: sampleList.map(([x, y]) => ({ x, y, rgb: pixel(x, y) })),
         });
       }
     }, 100);
@@ -121,4 +137,26 @@ export async function clickLikeABuyer(page, x, y) {
   await page.mouse.move(x, y, { steps: 3 });
   await page.mouse.down();
   await page.mouse.up();
+}
+
+// As the Ruffle browser extension has it: ruffle.js injected into every page
+// at its start, replacing <embed> and <object> elements (polyfills on).
+export function rufflePolyfillScript(probe) {
+  const config = { ...ruffleConfig, polyfills: true };
+  return `window.RufflePlayer = { config: ${JSON.stringify(config)} };
+window.tollendarProbe = ${JSON.stringify(probe)};
+(() => {
+  const inject = () => {
+    const script = document.createElement("script");
+    script.src = "/ruffle/ruffle.js";
+    (document.head ?? document.documentElement).appendChild(script);
+  };
+  if (document.documentElement) inject();
+  else new MutationObserver((_, observer) => {
+    if (document.documentElement) {
+      observer.disconnect();
+      inject();
+    }
+  }).observe(document, { childList: true });
+})();`;
 }
