@@ -1,0 +1,449 @@
+// Button files, the defaults file, the picture lookup and the command-line
+// open, as the window does them.
+#include "tests/ui/uitest.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+using tollendar::Form1;
+
+class Form1Files : public QObject {
+    Q_OBJECT
+
+public slots:
+    void catchUrl(const QUrl &url) { opened << url; }
+
+private:
+    QList<QUrl> opened;
+    QString startFolder;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<Form1> form;
+
+    QString path(const QString &name) const { return folder->filePath(name); }
+    QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
+    QString myPath() const { return QDir::toNativeSeparators(folder->path()) + QDir::separator(); }
+
+    void makeForm(const QString &commandLine = QString())
+    {
+        form = std::make_unique<Form1>(commandLine);
+        form->show();
+    }
+
+    QStringList thirteen() const
+    {
+        return form->currentSettings().texts();
+    }
+
+    void fill(const QStringList &values)
+    {
+        QLineEdit *edits[] = {form->productname, form->price,     form->quantity,    form->tax,
+                              form->email,       form->returnurl, form->cancelurl,   form->transaction,
+                              form->vendor,      form->ipnurl};
+        for (int i = 0; i < 10; ++i)
+            edits[i]->setText(values[i]);
+        form->PaymentType->setEditText(values[10]);
+        form->NoPaymentType->setEditText(values[11]);
+        form->But_Name->setEditText(values[12]);
+    }
+
+    void save(const QString &typed)
+    {
+        uitest::acceptFileDialog(QStringLiteral("saveFileDialog1"), typed);
+        form->menuItem4->trigger();
+    }
+
+    void open(const QString &typed)
+    {
+        uitest::acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
+        form->menuItem3->trigger();
+    }
+
+    // Create Button, accepting the name in the save dialog.
+    QByteArray createButton(const QString &typed)
+    {
+        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed);
+        form->button1->click();
+        return uitest::swfBody(uitest::readAll(typed + ".swf"));
+    }
+
+    const QStringList sample = {"Shop  ", "12.50", "85", "2", "1234567", "https://a.example/ok", " ",
+                                "Madden 06 for Xbox 360", "thanks & bye", "https://a.example/ipn", "post", "GET",
+                                "egold1.jpg"};
+
+private slots:
+    void initTestCase()
+    {
+        startFolder = QDir::currentPath();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDir::setCurrent(startFolder);
+    }
+
+    void init()
+    {
+        opened.clear();
+        uitest::watchReports();
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        QVERIFY(QDir::setCurrent(folder->path()));
+        uitest::writeJpeg(path("NoImage.jpg"), 30, 20);
+        uitest::writeJpeg(path("egold1.jpg"), 48, 24);
+        QVERIFY(QDir().mkpath(path("out")));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        QDir::setCurrent(startFolder);
+        folder.reset();
+    }
+
+    // --- button files -------------------------------------------------------
+
+    void saveThenOpen()
+    {
+        makeForm();
+        fill(sample);
+        save(path("out/button"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(uitest::readAll(path("out/button.tnd")), uitest::crlfLines(sample).toUtf8());
+        QCOMPARE(QDir::currentPath(), QDir(path("out")).canonicalPath());
+        form->menuItem2->trigger();
+        QCOMPARE(thirteen().mid(0, 10), QStringList(10, QString()));
+        open(path("out/button.tnd"));
+        UITEST_NO_REPORTS();
+        // New kept But_Name, so opening sets the same text again: no lookup, the name stays bare.
+        QCOMPARE(thirteen(), sample);
+        QCOMPARE(form->openFileDialog1->fileName(), path("out/button.tnd"));
+    }
+
+    void saveAllEmptyIs26Bytes()
+    {
+        makeForm();
+        fill(QStringList(13, QString()));
+        save(path("empty.tnd"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(uitest::readAll(path("empty.tnd")), QByteArray("\r\n").repeated(13));
+    }
+
+    // The overwrite question is asked; the longer old file is replaced whole.
+    void saveOverALongerFile()
+    {
+        makeForm();
+        uitest::writeBytes(path("old.tnd"), QByteArray("x\r\n").repeated(40));
+        fill(sample);
+        QString question;
+        uitest::whenShown<QMessageBox>(QString(), [&](QMessageBox *box) {
+            question = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        save(path("old.tnd"));
+        UITEST_NO_REPORTS();
+        QVERIFY2(question.contains("old.tnd"), qPrintable(question));
+        QCOMPARE(uitest::readAll(path("old.tnd")), uitest::crlfLines(sample).toUtf8());
+    }
+
+    void openFileOfFiveLines()
+    {
+        makeForm();
+        fill(sample);
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+        uitest::writeBytes(path("five.tnd"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+        open(path("five.tnd"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), (QStringList{"a", "b", "c", "d", "e", "", "", "", "", "", "", "", ""}));
+        QCOMPARE(form->pictureBox2->size(), QSize(30, 20)); // NoImage.jpg
+    }
+
+    void openFileOfTwentyLinesWithLfEnds()
+    {
+        makeForm();
+        QStringList lines;
+        for (int i = 1; i <= 20; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        uitest::writeBytes(path("twenty.tnd"), lines.join('\n').toUtf8());
+        open(path("twenty.tnd"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), lines.mid(0, 13));
+    }
+
+    void openLeavesBoxesColourAndOptions()
+    {
+        makeForm();
+        form->comboBox1->setCurrentIndex(8);  // "Euro (EUR)"
+        form->comboBox2->setCurrentIndex(3);  // "Platinum"
+        form->javascript->setChecked(true);
+        form->defaults->setChecked(true);
+        uitest::whenShown<QColorDialog>(QStringLiteral("colorDialog"), [](QColorDialog *chooser) {
+            chooser->setCurrentColor(QColor(1, 2, 3));
+            chooser->accept();
+        });
+        form->ButtonSWFBackColor->click();
+        uitest::writeBytes(path("codes.tnd"), uitest::crlfLines({"n", "1", "33", "4"}).toUtf8());
+        open(path("codes.tnd"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->quantity->text(), QStringLiteral("33"));
+        QCOMPARE(form->tax->text(), QStringLiteral("4"));
+        QCOMPARE(form->comboBox1->currentText(), QStringLiteral("Euro (EUR)"));
+        QCOMPARE(form->comboBox2->currentText(), QStringLiteral("Platinum"));
+        QVERIFY(form->javascript->isChecked());
+        QVERIFY(form->defaults->isChecked());
+        QCOMPARE(form->swatchColour(), QColor(1, 2, 3));
+    }
+
+    void openOfAMissingFileIsRefused()
+    {
+        makeForm();
+        fill(sample);
+        QString warning;
+        uitest::whenShown<QMessageBox>(QString(), [&](QMessageBox *box) {
+            warning = box->text();
+            box->accept();
+            uitest::cancelFileDialog(QStringLiteral("openFileDialog1"));
+        });
+        open(path("missing.tnd"));
+        QVERIFY2(warning.contains("missing.tnd"), qPrintable(warning));
+        QCOMPARE(thirteen(), sample);
+        UITEST_NO_REPORTS();
+    }
+
+    void newWithoutDefaultsFile()
+    {
+        makeForm();
+        fill(sample);
+        form->comboBox1->setCurrentIndex(8);
+        form->menuItem2->trigger();
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), (QStringList(10, QString()) << "post" << "GET" << "egold1.jpg"));
+        QCOMPARE(form->comboBox1->currentText(), QStringLiteral("Euro (EUR)"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
+    void afterNewTheButtonSendsNoUnitsAndNoMetal()
+    {
+        makeForm();
+        form->But_Name->setEditText(native("egold1.jpg"));
+        const QByteArray before = createButton(path("out/before"));
+        UITEST_NO_REPORTS();
+        QVERIFY(before.contains("PAYMENT_UNITS"));
+        QVERIFY(before.contains("PAYMENT_METAL_ID"));
+        form->menuItem2->trigger();
+        const QByteArray after = createButton(path("out/after"));
+        UITEST_NO_REPORTS();
+        QVERIFY(!after.isEmpty());
+        QVERIFY(!after.contains("PAYMENT_UNITS"));
+        QVERIFY(!after.contains("PAYMENT_METAL_ID"));
+        QVERIFY(after.contains("PAYMENT_URL_METHOD"));
+    }
+
+    // --- defaults file ------------------------------------------------------
+
+    void createButtonCancelledStillWritesDefaults_data()
+    {
+        QTest::addColumn<bool>("javascript");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("javascript ticked") << true << "Yes";
+        QTest::newRow("javascript unticked") << false << "No";
+    }
+
+    void createButtonCancelledStillWritesDefaults()
+    {
+        QFETCH(bool, javascript);
+        QFETCH(QString, last);
+        makeForm();
+        uitest::writeBytes(path("defaults.tnd"), QByteArray("old\r\n").repeated(30));
+        fill(sample);
+        form->javascript->setChecked(javascript);
+        form->defaults->setChecked(true);
+        uitest::cancelFileDialog(QStringLiteral("saveFileDialog2"));
+        form->button1->click();
+        UITEST_NO_REPORTS();
+        const QStringList expected = {sample[0], sample[4], sample[5], sample[10], sample[6],
+                                      sample[11], sample[9], sample[12], last};
+        QCOMPARE(uitest::readAll(path("defaults.tnd")), uitest::crlfLines(expected).toUtf8());
+        QVERIFY(opened.isEmpty());
+    }
+
+    void createButtonWritesDefaultsIntoMyPath()
+    {
+        makeForm();
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        form->defaults->setChecked(true);
+        createButton(path("out/b"));
+        UITEST_NO_REPORTS();
+        QVERIFY(QFile::exists(path("out/b.swf")));
+        QVERIFY(QFile::exists(path("defaults.tnd")));
+        QVERIFY(!QFile::exists(path("out/defaults.tnd")));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void lastLineOfTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("line9");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("Yes ticks") << QByteArray("Yes") << false << true;
+        QTest::newRow("yes does not tick") << QByteArray("yes") << false << false;
+        QTest::newRow("Yes and a blank does not tick") << QByteArray("Yes ") << false << false;
+        QTest::newRow("No leaves ticked") << QByteArray("No") << true << true;
+        QTest::newRow("yes leaves ticked") << QByteArray("yes") << true << true;
+        QTest::newRow("Yes and a blank leaves ticked") << QByteArray("Yes ") << true << true;
+        QTest::newRow("empty leaves ticked") << QByteArray("") << true << true;
+    }
+
+    void lastLineOfTheDefaults()
+    {
+        QFETCH(QByteArray, line9);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        makeForm();
+        form->javascript->setChecked(before);
+        uitest::writeBytes(path("defaults.tnd"), "p\r\ne\r\nr\r\nPOST\r\nc\r\nGET\r\ni\r\negold1.jpg\r\n" + line9 + "\r\n");
+        form->menuItem2->trigger();
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->javascript->isChecked(), after);
+        QCOMPARE(thirteen(), (QStringList{"p", "", "", "", "e", "r", "c", "", "", "i", "POST", "GET", "egold1.jpg"}));
+    }
+
+    void defaultsOfEightLinesAtLoad()
+    {
+        uitest::writeBytes(path("defaults.tnd"), "p\r\ne\r\nr\r\nPOST\r\nc\r\nGET\r\ni\r\negold1.jpg\r\n");
+        makeForm();
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), (QStringList{"p", "", "1", "0", "e", "r", "c", "", "", "i", "POST", "GET", "egold1.jpg"}));
+        QVERIFY(!form->javascript->isChecked());
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
+    void defaultsOfThreeLinesAtLoad()
+    {
+        uitest::writeBytes(path("defaults.tnd"), "p\ne\nr\n");
+        makeForm();
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), (QStringList{"p", "", "1", "0", "e", "r", "", "", "", "", "", "", ""}));
+        QVERIFY(!form->javascript->isChecked());
+    }
+
+    // --- picture lookup -----------------------------------------------------
+
+    void stockNameOnlyInMyPathBecomesTheFullPath()
+    {
+        makeForm();
+        QVERIFY(QDir::setCurrent(path("out")));
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->But_Name->currentText(), myPath() + "egold1.jpg");
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
+    void stockNameInTheCurrentFolderStaysBare()
+    {
+        makeForm();
+        uitest::writeJpeg(path("out/egold1.jpg"), 60, 40);
+        QVERIFY(QDir::setCurrent(path("out")));
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("egold1.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(60, 40));
+    }
+
+    void nameFoundNowhereShowsThePlaceholder()
+    {
+        makeForm();
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        form->But_Name->setEditText(QStringLiteral("egold1.jp"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("egold1.jp"));
+        QCOMPARE(form->pictureBox2->size(), QSize(30, 20));
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        form->But_Name->setEditText(QString());
+        QCOMPARE(form->pictureBox2->size(), QSize(30, 20));
+    }
+
+    void pickingAnEntryRunsTheLookup()
+    {
+        makeForm();
+        form->But_Name->setCurrentIndex(0); // "egold1.jpg"
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("egold1.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
+    void missingPlaceholderIsReported()
+    {
+        makeForm();
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        QVERIFY(QFile::remove(path("NoImage.jpg")));
+        form->But_Name->setEditText(QStringLiteral("nothing.jpg"));
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].contains(native("NoImage.jpg")), qPrintable(uitest::reports()[0]));
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("nothing.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
+    // --- command line -------------------------------------------------------
+
+    void commandLineWithAnExistingFile()
+    {
+        QVERIFY(QDir().mkpath(path("prog")));
+        uitest::writeJpeg(path("prog/egold9.jpg"), 50, 25);
+        uitest::writeBytes(path("defaults.tnd"), "from defaults\r\ndefault account\r\nr\r\nPOST\r\n");
+        QStringList values = sample;
+        values[4] = QString();
+        values[12] = QStringLiteral("egold9.jpg");
+        uitest::writeBytes(path("out/b.tnd"), uitest::crlfLines(values).toUtf8());
+        makeForm(QStringLiteral("\"%1\" \"%2\"").arg(native("prog/tollendar"), native("out/b.tnd")));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->MyPath, QDir::toNativeSeparators(path("prog")) + QDir::separator());
+        QCOMPARE(QDir::toNativeSeparators(form->openFileDialog1->fileName()), native("out/b.tnd"));
+        // The button file wins over the defaults; its picture is found in the new MyPath.
+        values[12] = native("prog/egold9.jpg");
+        QCOMPARE(thirteen(), values);
+        QCOMPARE(form->pictureBox2->size(), QSize(50, 25));
+    }
+
+    void commandLineWithAMissingFile()
+    {
+        bool shown = false;
+        QString proposed = QStringLiteral("(unset)");
+        uitest::cancelFileDialog(QStringLiteral("openFileDialog1"), [&](QFileDialog *dialog) {
+            shown = true;
+            proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        });
+        makeForm(QStringLiteral("\"%1\" \"%2\"").arg(native("prog/tollendar"), native("out/none.tnd")));
+        UITEST_NO_REPORTS();
+        QVERIFY(shown);
+        QCOMPARE(proposed, QString());
+        QCOMPARE(form->MyPath, myPath());
+        QCOMPARE(thirteen(), ButtonSettingsStart());
+    }
+
+    void commandLineDialogAcceptedReadsTheFile()
+    {
+        uitest::writeBytes(path("out/chosen.tnd"), "chosen\r\n");
+        uitest::acceptFileDialog(QStringLiteral("openFileDialog1"), path("out/chosen.tnd"));
+        makeForm(QStringLiteral("\"%1\" \"%2\"").arg(native("prog/tollendar"), native("out/none.tnd")));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->productname->text(), QStringLiteral("chosen"));
+        QCOMPARE(form->MyPath, myPath());
+    }
+
+private:
+    static QStringList ButtonSettingsStart() { return tollendar::ButtonSettings().texts(); }
+};
+
+QTEST_MAIN(Form1Files)
+#include "tst_form1_files.moc"
