@@ -6,7 +6,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <zlib.h>
 
@@ -161,6 +167,54 @@ QByteArray deflated(const QByteArray &raw)
     return out;
 }
 
+// A temporary file beside the target, then a rename over it: readers see
+// the old file or the new one, never a part. Unlike QSaveFile this does not
+// wait for the disk (fdatasync), which made a button take three times as
+// long as copying its picture; file systems that delay allocation flush a
+// file renamed over another one by themselves.
+void replaceFile(const QString &path, const QByteArray &data, const QString &name)
+{
+    auto fail = [&](const QString &reason) {
+        throw Error(QStringLiteral("Could not write %1: %2").arg(name, reason));
+    };
+    QFileInfo target(path);
+    if (target.isSymLink() && !target.symLinkTarget().isEmpty())
+        target = QFileInfo(target.symLinkTarget()); // replace the file, keep the link
+    QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
+                             QLatin1String(".XXXXXX"));
+    if (!temporary.open())
+        fail(temporary.errorString());
+    if (temporary.write(data) != data.size() || !temporary.flush())
+        fail(temporary.errorString());
+
+    QFile::Permissions permissions;
+    if (target.exists()) {
+        permissions = target.permissions();
+    } else {
+        permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                      QFile::ReadOther | QFile::WriteOther;
+#ifdef Q_OS_UNIX
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (mask & S_IWGRP) permissions &= ~QFile::Permissions(QFile::WriteGroup);
+        if (mask & S_IRGRP) permissions &= ~QFile::Permissions(QFile::ReadGroup);
+        if (mask & S_IWOTH) permissions &= ~QFile::Permissions(QFile::WriteOther);
+        if (mask & S_IROTH) permissions &= ~QFile::Permissions(QFile::ReadOther);
+#endif
+    }
+    temporary.setPermissions(permissions);
+    temporary.close();
+    if (temporary.error() != QFileDevice::NoError)
+        fail(temporary.errorString());
+
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdU16String()),
+                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
+    if (error)
+        fail(QString::fromLocal8Bit(error.message()));
+    temporary.setAutoRemove(false); // it is the target now
+}
+
 } // namespace
 
 QByteArray SWFMovie::uncompressedBytes() const
@@ -237,17 +291,7 @@ void SWFMovie::CreateMovie(const QString &path) const
     if (!target.dir().exists())
         fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
 
-    const QByteArray data = bytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit())
-        fail(file.errorString());
+    replaceFile(path, bytes(), name);
 }
 
 } // namespace swf
