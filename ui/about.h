@@ -8,6 +8,8 @@ namespace tollendar {
 
 // The About box: the product's name, its version and the copyright line.
 class about : public QWidget {
+    Q_OBJECT
+
 public:
     explicit about(QWidget *parent = nullptr);
 

@@ -30,6 +30,8 @@ class PictureButton;
 // page colour. Every control and menu item is a member under its designer
 // name, which is also its Qt object name.
 class Form1 : public QMainWindow {
+    Q_OBJECT
+
 public:
     // commandLine stands in for the process's own command line (tests).
     explicit Form1(std::optional<QString> commandLine = std::nullopt);
