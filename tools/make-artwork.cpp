@@ -137,7 +137,7 @@ void makeBackground(const QString& path)
 
     // A ramp from warm cream to pale gold; each pixel's index is its place on it.
     std::vector<Rgb> palette;
-    const Rgb cream{252, 248, 232}, gold{226, 204, 140};
+    const Rgb cream{253, 250, 236}, gold{234, 214, 156};
     for (int i = 0; i < 256; ++i) {
         const double t = i / 255.0;
         palette.push_back({int(std::lround(cream.r + (gold.r - cream.r) * t)),
