@@ -204,6 +204,7 @@ private slots:
     void missingFolderIsReported();
     void readOnlyFolderIsReported();
     void existingFileIsReplaced();
+    void permissionsOfTheTarget();
 };
 
 void TestSwf::signedBitCount_data()
@@ -803,6 +804,27 @@ void TestSwf::existingFileIsReplaced()
     movie.CreateMovie(output);
     QCOMPARE(readFile(output), movie.bytes());
     QCOMPARE(entries(dir.path()), (QStringList{"b.jpg", "b.swf"}));
+}
+
+void TestSwf::permissionsOfTheTarget()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(30, 20))));
+    // A new file gets what any new file of this process gets.
+    const QString plain = dir.filePath(QStringLiteral("plain.bin"));
+    QVERIFY(writeFile(plain, "x"));
+    const QString fresh = dir.filePath(QStringLiteral("new.swf"));
+    movieWithImage(picture, 30, 20).CreateMovie(fresh);
+    QCOMPARE(QFile::permissions(fresh), QFile::permissions(plain));
+    // A replaced file keeps its own.
+    const QString kept = dir.filePath(QStringLiteral("kept.swf"));
+    QVERIFY(writeFile(kept, "old"));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QVERIFY(QFile::setPermissions(kept, ownerOnly));
+    movieWithImage(picture, 30, 20).CreateMovie(kept);
+    QCOMPARE(QFile::permissions(kept), ownerOnly);
+    QVERIFY(readFile(kept).startsWith("CWS"));
 }
 
 QTEST_GUILESS_MAIN(TestSwf)

@@ -1,0 +1,190 @@
+// tollendar-make, run as a user runs it: exit status, what it prints, which
+// files it leaves.
+
+#include "tst_swfreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace swftest;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make"), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QByteArray buttonFile(const QString &picture)
+{
+    return "Gold Shop\r\n12.50\r\n1\r\n1\r\n1234567\r\nhttps://shop.example/thanks\r\n"
+           "https://shop.example/cancel\r\nMadden 06 for Xbox 360\r\nThank you!\r\n"
+           "https://shop.example/ipn\r\nPOST\r\nLINK\r\n" +
+           picture.toUtf8() + "\r\n";
+}
+
+} // namespace
+
+class TestSwfMake : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wrongUsage_data();
+    void wrongUsage();
+    void help();
+    void writesTheButton();
+    void writesEmbedFileAndPage();
+    void failures_data();
+    void failures();
+    void pictureFromTheProgramFolder();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSwfMake::initTestCase()
+{
+    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make")));
+    QVERIFY(dir_.isValid());
+    QVERIFY(writeFile(dir_.filePath("pic.jpg"), jpegBytes(patternImage(96, 47))));
+    QVERIFY(writeFile(dir_.filePath("b.tnd"), buttonFile("pic.jpg")));
+}
+
+void TestSwfMake::wrongUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("one file") << QStringList{"b.tnd"};
+    QTest::newRow("three files") << QStringList{"b.tnd", "a.swf", "c.swf"};
+    QTest::newRow("unknown option") << QStringList{"--colour", "b.tnd", "a.swf"};
+    QTest::newRow("colour not hexadecimal") << QStringList{"--background", "GG0000", "b.tnd", "a.swf"};
+    QTest::newRow("colour too short") << QStringList{"--background", "FFF", "b.tnd", "a.swf"};
+    QTest::newRow("colour missing") << QStringList{"b.tnd", "a.swf", "--background"};
+}
+
+void TestSwfMake::wrongUsage()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = runTool(arguments, dir_.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QLatin1String("Usage: tollendar-make")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(dir_.filePath("a.swf")));
+}
+
+void TestSwfMake::help()
+{
+    const Run run = runTool({"--help"}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith(QLatin1String("Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] "
+                                             "[--open] BUTTON.tnd OUTPUT.swf")));
+}
+
+void TestSwfMake::writesTheButton()
+{
+    const Run run = runTool({"--background", "1a2B3c", "b.tnd", "out.swf"}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    const QString swf = QDir::toNativeSeparators(dir_.filePath("out.swf"));
+    QCOMPARE(run.out, swf + QLatin1Char('\n'));
+    const Movie movie = readMovie(readFile(swf));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QCOMPARE(movie.find(9)->body, QByteArray("\x1a\x2b\x3c"));
+    // the picture's own size, 96 x 47
+    QCOMPARE(movie.plain.mid(8, 7).toHex(), QByteArray("60003c00001d60"));
+    QVERIFY(!QFile::exists(dir_.filePath("demobutton.htm")));
+}
+
+void TestSwfMake::writesEmbedFileAndPage()
+{
+    QTemporaryDir out;
+    const QString swf = QDir::toNativeSeparators(out.filePath("shop.swf"));
+    const Run run = runTool({"--javascript", "--page", "b.tnd", swf}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    const QString js = QDir::toNativeSeparators(out.filePath("shop.js"));
+    const QString page = QDir::toNativeSeparators(out.filePath("demobutton.htm"));
+    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{swf, js, page}));
+    QCOMPARE(readFile(js), QByteArray("document.write('<embed width=\"96\" height=\"47\" src=\"shop.swf\">')\r\n"));
+    const QByteArray html = readFile(page);
+    QVERIFY(html.contains("&lt;script src=\"shop.js\"&gt;&lt;/script&gt;"));
+    QVERIFY(html.contains(QDir::toNativeSeparators(swf).toUtf8() + "<br>" + js.toUtf8()));
+    QCOMPARE(html.count("\r\n"), 20);
+    QVERIFY(!QFile::exists(dir_.filePath("demobutton.htm"))); // the page goes beside the SWF
+}
+
+void TestSwfMake::failures_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picture"); // written into the button file; empty: no button file
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("named"); // what the error line must name
+    QTest::newRow("missing picture") << "m.tnd" << "gone.jpg" << "m.swf" << "gone.jpg";
+    QTest::newRow("picture is text") << "t.tnd" << "t.tnd" << "t.swf" << "t.tnd";
+    QTest::newRow("missing button file") << "none.tnd" << "" << "n.swf" << "none.tnd";
+    QTest::newRow("missing output folder") << "f.tnd" << "pic.jpg" << "no/such/f.swf" << "f.swf";
+}
+
+void TestSwfMake::failures()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picture);
+    QFETCH(QString, output);
+    QFETCH(QString, named);
+    if (!picture.isEmpty())
+        QVERIFY(writeFile(dir_.filePath(button), buttonFile(picture)));
+    const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const Run run = runTool({"--javascript", "--page", button, output}, dir_.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TestSwfMake::pictureFromTheProgramFolder()
+{
+    const QString stock = QStringLiteral(TOLLENDAR_BIN_DIR "/egold1.jpg");
+    if (!QFile::exists(stock))
+        QSKIP("the stock pictures are not in the program folder of this build");
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("s.tnd"), buttonFile("egold1.jpg")));
+    const Run run = runTool({"s.tnd", "s.swf"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    const Movie movie = readMovie(readFile(dir.filePath("s.swf")));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(movie.find(21)->body.mid(2) == readFile(stock));
+}
+
+QTEST_GUILESS_MAIN(TestSwfMake)
+#include "tst_swfmake.moc"
