@@ -297,7 +297,7 @@ describe("demo page and embed file in Chromium", () => {
 
   for (const variant of variants) {
     it(`${variant.name}: Ruffle shows both buttons at 96 x 47 and 125 x 65, and a click posts the fields`, async () => {
-      const { context, sci, waitForSci } = await newContext(browser);
+      const { context, sci, waitForSci, blocked } = await newContext(browser);
       try {
         const page = await context.newPage();
         const watcher = await watchPage(page);
@@ -322,6 +322,11 @@ describe("demo page and embed file in Chromium", () => {
         const posted = formFields(request.body).filter(([name]) => name !== "$version" && !/^instance\d+$/.test(name));
         const sortPairs = (pairs) => pairs.map((p) => JSON.stringify(p)).sort();
         assert.deepEqual(sortPairs(posted), sortPairs(sentVariables(fields)));
+        // The click went to the button alone: the link around the embed opened nothing.
+        await page.waitForTimeout(300);
+        assert.equal(sci.length, 1, "one click posted more than once");
+        assert.deepEqual(blocked, [], "the page tried to reach outside addresses");
+        assert.deepEqual(context.pages().map((p) => p.url()), [page.url(), request.url]);
       } finally {
         await context.close();
       }
