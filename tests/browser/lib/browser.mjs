@@ -17,6 +17,8 @@ function chromiumPath() {
 export async function launchBrowser() {
   return chromium.launch({
     executablePath: chromiumPath(),
+    // Chromium's sandbox cannot run as root; Playwright then adds --no-sandbox.
+    chromiumSandbox: process.getuid?.() !== 0,
     // Playwright turns the popup blocker off by default; a button that only
     // works without it would fail for real buyers.
     ignoreDefaultArgs: ["--disable-popup-blocking"],
