@@ -280,6 +280,9 @@ JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
             info.components = static_cast<unsigned char>(bytes[at + 7]);
             info.progressive = marker == 0xC2;
             checkSize(name, info.width, info.height);
+            if (static_cast<unsigned char>(bytes[at + 2]) != 8)
+                fail(name, QStringLiteral("the JPEG has %1-bit samples; Flash players show only 8-bit JPEG")
+                               .arg(static_cast<unsigned char>(bytes[at + 2])));
             if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2)
                 fail(name, QStringLiteral("the JPEG uses a coding that Flash players do not show "
                                           "(only baseline and progressive JPEG are shown)"));

@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <cassert>
+#include <climits>
 #include <stdexcept>
 
 namespace swf {
@@ -105,8 +106,11 @@ void SWFFrame::AddObject(const SWFObject &object, std::int32_t depth)
 SWFMovie::SWFMovie(std::int32_t width, std::int32_t height, double frameRate, Rgb background)
     : width_(width), height_(height), background_(background)
 {
-    if (width < 0 || height < 0 || width > MaxPictureSide || height > MaxPictureSide)
-        throw std::invalid_argument("SWFMovie: width and height must lie in 0..8191 pixels");
+    // Only what the header's RECT can hold: a picture too large for players
+    // is reported by SWFImage, naming the file.
+    constexpr std::int32_t maxPixels = INT32_MAX / Twips::PerPixel;
+    if (width < 0 || height < 0 || width > maxPixels || height > maxPixels)
+        throw std::invalid_argument("SWFMovie: width and height must not be negative");
     if (!(frameRate >= 0.0 && frameRate < 256.0))
         throw std::invalid_argument("SWFMovie: frame rate must lie in [0, 256)");
     frameRate_ = FrameRate::fromDouble(frameRate);

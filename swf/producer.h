@@ -115,7 +115,7 @@ class SWFMovie {
 public:
     static constexpr std::uint8_t Version = 8;
 
-    // width and height in pixels (0 to 8191), frameRate per second.
+    // width and height in pixels, frameRate per second.
     SWFMovie(std::int32_t width, std::int32_t height, double frameRate, Rgb background);
 
     void AddFrame(const SWFFrame &frame) { frames_.push_back(frame); }

@@ -212,6 +212,8 @@ void TestButtonWriter::pictureErrors_data()
     QTest::newRow("empty But_Name") << "" << "no file name";
     QTest::newRow("missing picture") << "nowhere/egold99.jpg" << "does not exist";
     QTest::newRow("the button file itself") << "notes.txt" << "not a JPEG or GIF";
+    // the preview may show what players cannot: the picture is the error
+    QTest::newRow("9000 px wide") << "wide.gif" << "larger than Flash players show";
 }
 
 void TestButtonWriter::pictureErrors()
@@ -222,13 +224,19 @@ void TestButtonWriter::pictureErrors()
     const QString path = picture.isEmpty() ? picture : dir.filePath(picture);
     if (picture == QLatin1String("notes.txt"))
         QVERIFY(writeFile(path, "Gold Shop\r\n"));
+    QSize size(96, 47);
+    if (picture == QLatin1String("wide.gif")) {
+        std::vector<GifByteType> indices(9000 * 2, 1);
+        QVERIFY(writeGif(path, 9000, 2, {{0, 0, 0}, {255, 255, 255}}, indices));
+        size = QSize(9000, 2);
+    }
     const QString output = dir.filePath(QStringLiteral("b.swf"));
     const QByteArray earlier("earlier");
     QVERIFY(writeFile(output, earlier));
     tollendar::ButtonSettings settings;
     settings.But_Name = path;
     try {
-        tollendar::writePaymentButton(settings, QSize(96, 47), Qt::white, output);
+        tollendar::writePaymentButton(settings, size, Qt::white, output);
         QFAIL("no error");
     } catch (const tollendar::Error &error) {
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
@@ -237,7 +245,7 @@ void TestButtonWriter::pictureErrors()
     }
     QCOMPARE(readFile(output), earlier);
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(left.size(), picture == QLatin1String("notes.txt") ? 2 : 1);
+    QCOMPARE(left.size(), picture == QLatin1String("notes.txt") || picture == QLatin1String("wide.gif") ? 2 : 1);
 }
 
 void TestButtonWriter::relativePictureNameUsesCurrentFolder()

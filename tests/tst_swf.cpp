@@ -492,6 +492,12 @@ void TestSwf::pictureErrors_data()
     QTest::newRow("JPEG 6000 x 4000") << "big.jpg" << jpegHeaderOnly(6000, 4000) << "larger than Flash players show";
     QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1) << "larger than Flash players show";
     QTest::newRow("CMYK JPEG") << "cmyk.jpg" << jpegHeaderOnly(10, 10, 4) << "CMYK";
+    QByteArray twelveBit = jpegHeaderOnly(10, 10);
+    twelveBit[6] = 12; // SOF0 sample precision
+    QTest::newRow("12-bit JPEG") << "deep.jpg" << twelveBit << "12-bit samples";
+    QByteArray arithmetic = jpegHeaderOnly(10, 10);
+    arithmetic[3] = char(0xC9); // SOF9: arithmetic coding
+    QTest::newRow("arithmetic-coded JPEG") << "arith.jpg" << arithmetic << "coding that Flash players do not show";
     QTest::newRow("JPEG of zero height") << "zero.jpg" << jpegHeaderOnly(10, 0) << "no pixels";
     // GIF89a, screen 9000 (0x2328) x 10, no colour table, trailer
     QTest::newRow("GIF 9000 x 10") << "big.gif"
