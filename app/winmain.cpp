@@ -3,6 +3,9 @@
 #include "ui/form1.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 #ifdef Q_OS_WIN
 #include <objbase.h>
@@ -18,6 +21,14 @@ int WinMain(void *, void *, const char *, int)
 #endif
     Form1 window;
     window.show();
+    // For the start-up benchmark: report the shown window and end.
+    if (qEnvironmentVariableIsSet("TOLLENDAR_EXIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
     QApplication::exec();
     return 0;
 }

@@ -47,7 +47,7 @@ const QString IconPicture = QStringLiteral(":/assets/icon.png");
 // The face colour with the background picture tiled over it from the top-left corner.
 void paintTiledBackground(QWidget *widget)
 {
-    static const QPixmap tile(BackgroundPicture);
+    static const QPixmap tile = loadArtwork(BackgroundPicture, "gif");
     QPainter painter(widget);
     painter.fillRect(widget->rect(), widget->palette().color(QPalette::Window));
     if (!tile.isNull())
@@ -130,7 +130,7 @@ void Form1::InitializeComponent()
     const LayoutScale &s = LayoutScale::measured();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tollendar"));
-    setWindowIcon(QIcon(IconPicture));
+    setWindowIcon(QIcon(loadArtwork(IconPicture, "png")));
     setFont(baseFont());
 
     // Menus.

@@ -1,5 +1,7 @@
 #include "ui/picturebutton.h"
 
+#include "ui/layoutscale.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -7,7 +9,7 @@
 namespace tollendar {
 
 PictureButton::PictureButton(const QString &text, const QString &picturePath, QWidget *parent)
-    : QPushButton(text, parent), picture_(picturePath)
+    : QPushButton(text, parent), picture_(loadArtwork(picturePath, "gif"))
 {
     setFlat(true);
 }
