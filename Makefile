@@ -26,9 +26,29 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j$(JOBS)
 	$(BUILD)/bench/run-benchmarks
+	$(BUILD)/bench/startup-bench
 
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
+# Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS = textfile commandline picture demopage
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLENDAR_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/findings/$$t && cp -n fuzz/corpus/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  ( cd build-fuzz/findings/$$t && QT_QPA_PLATFORM=offscreen ../../fuzz/$$t -max_total_time=$(FUZZ_SECONDS) \
+	      -rss_limit_mb=4096 -print_final_stats=1 ../../corpus/$$t ) || exit 1; \
+	done
+
+# The whole test suite built with address and undefined-behaviour sanitizers.
+test-sanitize: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLLENDAR_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j$(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-fuzz build-sanitize
