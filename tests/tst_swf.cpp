@@ -205,6 +205,7 @@ private slots:
     void readOnlyFolderIsReported();
     void existingFileIsReplaced();
     void permissionsOfTheTarget();
+    void damagedPicturesAreErrors();
 };
 
 void TestSwf::signedBitCount_data()
@@ -831,6 +832,49 @@ void TestSwf::permissionsOfTheTarget()
     movieWithImage(picture, 30, 20).CreateMovie(kept);
     QCOMPARE(QFile::permissions(kept), ownerOnly);
     QVERIFY(readFile(kept).startsWith("CWS"));
+}
+
+// Every cut and many flipped bytes of a small JPEG and GIF: each either
+// decodes to a picture of a sane size or is reported as an error, never a
+// crash or a read out of bounds (run under the sanitizers too).
+void TestSwf::damagedPicturesAreErrors()
+{
+    QTemporaryDir dir;
+    const QString gifPath = dir.filePath(QStringLiteral("d.gif"));
+    std::vector<GifByteType> indices(13 * 7);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<GifByteType>(i % 5);
+    QVERIFY(writeGif(gifPath, 13, 7, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}, indices, 3, true));
+    const QByteArray gif = readFile(gifPath);
+    const QByteArray jpeg = jpegBytes(patternImage(13, 7));
+
+    int decoded = 0, refused = 0;
+    auto attempt = [&](const QByteArray &data) {
+        try {
+            const swf::Picture picture = swf::decodePicture(data, QStringLiteral("d"));
+            QVERIFY(picture.width >= 1 && picture.width <= swf::MaxPictureSide);
+            QVERIFY(picture.height >= 1 && picture.height <= swf::MaxPictureSide);
+            ++decoded;
+        } catch (const swf::Error &error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Could not read the picture d: ")));
+            ++refused;
+        }
+    };
+    for (const QByteArray &original : {gif, jpeg}) {
+        for (qsizetype length = 0; length < original.size(); ++length)
+            attempt(original.left(length));
+        std::uint32_t seed = 7;
+        for (int round = 0; round < 400; ++round) {
+            QByteArray data = original;
+            for (int flips = 0; flips < 3; ++flips) {
+                seed = seed * 1664525u + 1013904223u;
+                data[qsizetype((seed >> 8) % std::uint32_t(data.size()))] = char(seed >> 24);
+            }
+            attempt(data);
+        }
+    }
+    QVERIFY(decoded > 0);
+    QVERIFY(refused > gif.size() + jpeg.size() - 10); // nearly every cut is refused
 }
 
 QTEST_GUILESS_MAIN(TestSwf)
