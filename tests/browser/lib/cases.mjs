@@ -49,6 +49,12 @@ export const buttonCases = [
     fields: { ...empty, returnurl: "https://shop.example/ok", PaymentType: "post", cancelurl: "https://shop.example/no", NoPaymentType: "get" },
     picture: pictures.jpeg,
   },
+  {
+    // Longer than a one-byte length can say, in the action record and the post.
+    name: "a memo of 300 characters",
+    fields: { ...empty, price: "9", vendor: "0123456789abcdefghijklmnopqrstuvwxyz-+.,".repeat(7).slice(0, 300) },
+    picture: pictures.jpeg,
+  },
   { name: "GIF with a transparent area", fields: { ...allFilled }, picture: pictures.gif },
   {
     name: "GIF on a non-white background",
