@@ -373,6 +373,22 @@ private slots:
         QCOMPARE(form->pictureBox2->size(), QSize(30, 20));
     }
 
+    // Typing runs the lookup at every change; nothing completes the typed name.
+    void typingANameRunsTheLookup()
+    {
+        makeForm();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->But_Name->setFocus();
+        QTest::keyClicks(form->But_Name->lineEdit(), QStringLiteral("egold1.jp"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("egold1.jp"));
+        QCOMPARE(form->pictureBox2->size(), QSize(30, 20));
+        QTest::keyClick(form->But_Name->lineEdit(), Qt::Key_G);
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("egold1.jpg"));
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+    }
+
     void pickingAnEntryRunsTheLookup()
     {
         makeForm();
