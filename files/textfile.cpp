@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace tollendar {
 
 namespace {
@@ -101,6 +103,34 @@ qsizetype detectEncoding(const QByteArray &head, QStringConverter::Encoding &enc
     return 0;
 }
 
+// Reads pieces from next() until it gives nothing or maxLines lines are complete.
+template <typename NextChunk>
+QStringList decodeLines(NextChunk next, int maxLines)
+{
+    QByteArray chunk = next();
+    while (chunk.size() < 3 && !chunk.isEmpty()) {
+        const QByteArray more = next();
+        if (more.isEmpty())
+            break;
+        chunk += more;
+    }
+    QStringConverter::Encoding encoding;
+    chunk.remove(0, detectEncoding(chunk, encoding));
+
+    // The mark was taken off above; a second one is part of the text.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    LineSplitter splitter(maxLines);
+    bool atEnd = false;
+    while (!atEnd && !splitter.full()) {
+        atEnd = chunk.isEmpty(); // a read of nothing is the end of the file
+        // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
+        splitter.feed(decoder.decode(chunk), atEnd);
+        if (!atEnd)
+            chunk = next();
+    }
+    return splitter.takeLines();
+}
+
 } // namespace
 
 QByteArray encodeTextLines(const QStringList &lines)
@@ -115,13 +145,8 @@ QByteArray encodeTextLines(const QStringList &lines)
 
 QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
 {
-    QStringConverter::Encoding encoding;
-    const qsizetype bomSize = detectEncoding(bytes.first(qMin<qsizetype>(3, bytes.size())), encoding);
-    // Stateless: a broken sequence becomes U+FFFD, never an error.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    LineSplitter splitter(maxLines);
-    splitter.feed(decoder.decode(QByteArrayView(bytes).sliced(bomSize)), true);
-    return splitter.takeLines();
+    bool given = false;
+    return decodeLines([&] { return std::exchange(given, true) ? QByteArray() : bytes; }, maxLines);
 }
 
 QStringList readTextLines(const QString &path, int maxLines)
@@ -131,34 +156,14 @@ QStringList readTextLines(const QString &path, int maxLines)
         throw Error(QStringLiteral("Could not read %1: it is a folder, not a file").arg(nativePath(path)));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
-    const auto readChunk = [&file, &path] {
-        const QByteArray chunk = file.read(ReadChunkSize);
-        if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
-        return chunk;
-    };
-
-    QByteArray chunk = readChunk();
-    while (chunk.size() < 3 && !chunk.isEmpty()) {
-        const QByteArray more = readChunk();
-        if (more.isEmpty())
-            break;
-        chunk += more;
-    }
-    QStringConverter::Encoding encoding;
-    chunk.remove(0, detectEncoding(chunk, encoding));
-
-    QStringDecoder decoder(encoding);
-    LineSplitter splitter(maxLines);
-    bool atEnd = false;
-    while (!atEnd && !splitter.full()) {
-        atEnd = chunk.isEmpty(); // a read of nothing is the end of the file
-        // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
-        splitter.feed(decoder.decode(chunk), atEnd);
-        if (!atEnd)
-            chunk = readChunk();
-    }
-    return splitter.takeLines();
+    return decodeLines(
+        [&file, &path] {
+            const QByteArray chunk = file.read(ReadChunkSize);
+            if (file.error() != QFileDevice::NoError)
+                throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+            return chunk;
+        },
+        maxLines);
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)

@@ -79,6 +79,7 @@ void TestTextFile::decode_data()
     QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xB8ge\r\nx") << QStringList({"Køge", "x", "", ""});
     QTest::newRow("UTF-16 LE mark") << utf16("Køge\r\n€\r\n", false) << QStringList({"Køge", "€", "", ""});
     QTest::newRow("UTF-16 BE mark") << utf16("Køge\n€", true) << QStringList({"Køge", "€", "", ""});
+    QTest::newRow("second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringList({QChar(0xFEFF) + QString("x"), "", "", ""});
     QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF") << QStringList({"", "", "", ""});
     QTest::newRow("mark not at start stays") << QByteArray("a\xEF\xBB\xBF") << QStringList({"a\uFEFF", "", "", ""});
     QTest::newRow("invalid UTF-8") << QByteArray("a\xFF" "b\r\nc") << QStringList({"a\uFFFD" "b", "c", "", ""});
