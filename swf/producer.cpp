@@ -184,13 +184,6 @@ void replaceFile(const QString &path, const QByteArray &data, const QString &nam
     QFileInfo target(path);
     if (target.isSymLink() && !target.symLinkTarget().isEmpty())
         target = QFileInfo(target.symLinkTarget()); // replace the file, keep the link
-    QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
-                             QLatin1String(".XXXXXX"));
-    if (!temporary.open())
-        fail(temporary.errorString());
-    if (temporary.write(data) != data.size() || !temporary.flush())
-        fail(temporary.errorString());
-
     QFile::Permissions permissions;
     if (target.exists()) {
         permissions = target.permissions();
@@ -206,17 +199,29 @@ void replaceFile(const QString &path, const QByteArray &data, const QString &nam
         if (mask & S_IROTH) permissions &= ~QFile::Permissions(QFile::ReadOther);
 #endif
     }
-    temporary.setPermissions(permissions);
-    temporary.close();
-    if (temporary.error() != QFileDevice::NoError)
-        fail(temporary.errorString());
+
+    QString temporaryName;
+    {
+        QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
+                                 QLatin1String(".XXXXXX"));
+        if (!temporary.open())
+            fail(temporary.errorString());
+        if (temporary.write(data) != data.size() || !temporary.flush())
+            fail(temporary.errorString()); // the temporary goes with it
+        temporary.setPermissions(permissions);
+        temporaryName = temporary.fileName(); // gives an anonymous temporary its name
+        if (temporaryName.isEmpty())
+            fail(temporary.errorString());
+        temporary.setAutoRemove(false);
+    } // closed here: an open file cannot be renamed everywhere
 
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdU16String()),
+    std::filesystem::rename(std::filesystem::path(temporaryName.toStdU16String()),
                             std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
-    if (error)
+    if (error) {
+        QFile::remove(temporaryName);
         fail(QString::fromLocal8Bit(error.message()));
-    temporary.setAutoRemove(false); // it is the target now
+    }
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using namespace swftest;
 
@@ -777,8 +779,12 @@ void TestSwf::missingFolderIsReported()
 
 void TestSwf::readOnlyFolderIsReported()
 {
+#ifdef Q_OS_UNIX
     if (geteuid() == 0)
         QSKIP("the superuser writes into read-only folders");
+#else
+    QSKIP("folder permissions are POSIX ones here");
+#endif
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("b.jpg"));
     QVERIFY(writeFile(picture, jpegBytes(patternImage(30, 20))));
