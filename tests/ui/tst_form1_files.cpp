@@ -431,6 +431,24 @@ private slots:
         QCOMPARE(form->pictureBox2->size(), QSize(50, 25));
     }
 
+    // An error while loading ends the load there: the command-line open never runs.
+    void anErrorInTheLoadLeavesTheLaterSteps()
+    {
+        uitest::writeBytes(path("broken.jpg"), "no picture");
+        uitest::writeBytes(path("defaults.tnd"), "from defaults\r\ne\r\nr\r\nPOST\r\nc\r\nGET\r\ni\r\nbroken.jpg\r\nYes\r\n");
+        uitest::writeBytes(path("out/b.tnd"), "from file\r\n");
+        makeForm(QStringLiteral("\"%1\" \"%2\"").arg(native("prog/tollendar"), native("out/b.tnd")));
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].startsWith("Start-up failed.") && uitest::reports()[0].contains(native("broken.jpg")),
+                 qPrintable(uitest::reports()[0]));
+        QCOMPARE(form->productname->text(), QStringLiteral("from defaults"));
+        QCOMPARE(form->But_Name->currentText(), QStringLiteral("broken.jpg"));
+        QVERIFY(!form->javascript->isChecked());
+        QCOMPARE(form->MyPath, myPath());
+        QCOMPARE(form->openFileDialog1->fileName(), QString());
+        QVERIFY(form->groupBox2->isVisible());
+    }
+
     void commandLineWithAMissingFile()
     {
         bool shown = false;
