@@ -121,6 +121,13 @@ Form1::Form1(std::optional<QString> commandLine) : commandLine_(std::move(comman
 
 Form1::~Form1()
 {
+    // The controls go after this destructor has run; what they signal on
+    // the way (focus moving away ends an edit) must not call back into it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    for (QObject *control : findChildren<QObject *>())
+        disconnect(control, nullptr, this, nullptr);
+    label4->removeEventFilter(this);
+    panel1->removeEventFilter(this);
     for (const QPointer<about> &box : aboutBoxes_)
         delete box.data();
 }
