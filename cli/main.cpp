@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <cstdio>
@@ -159,19 +160,23 @@ bool wantsOpen(int argc, char **argv)
     return false;
 }
 
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // A display is needed only to hand the page to the desktop.
+    // A display is needed only to hand the page to the desktop; without one
+    // a GUI application would abort, so the run stops with a message instead.
     const bool open = wantsOpen(argc, argv);
-    if (open && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fputs("tollendar-make: --open needs a desktop session (no display is set)\n", stderr);
-        return 1;
-    }
+    const bool canOpen = open && (hasDisplay() || QSysInfo::productType() == QLatin1String("windows") ||
+                                  QSysInfo::productType() == QLatin1String("macos"));
     std::unique_ptr<QCoreApplication> app;
-    if (open)
+    if (canOpen)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -180,6 +185,10 @@ int main(int argc, char **argv)
     const std::optional<Options> options = parseArguments(QCoreApplication::arguments(), exitCode);
     if (!options)
         return exitCode;
+    if (open && !canOpen) {
+        std::fputs("tollendar-make: --open needs a desktop session (no display is set)\n", stderr);
+        return 1;
+    }
     try {
         return run(*options);
     } catch (const std::exception &error) {

@@ -31,10 +31,16 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList &arguments, const QString &folder)
+Run runTool(const QStringList &arguments, const QString &folder, bool withoutDisplay = false)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    if (withoutDisplay) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make"), arguments);
     Run run;
     if (!process.waitForFinished(60000))
@@ -184,6 +190,18 @@ void TestSwfMake::pictureFromTheProgramFolder()
     const Movie movie = readMovie(readFile(dir.filePath("s.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
     QVERIFY(movie.find(21)->body.mid(2) == readFile(stock));
+}
+
+void TestSwfMake::openWithoutDisplay()
+{
+    QTemporaryDir out;
+    const Run run = runTool({"--open", "b.tnd", out.filePath("o.swf")}, dir_.path(), true);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("display")), qPrintable(run.err));
+    QVERIFY(QDir(out.path()).isEmpty()); // refused before anything is written
+    // usage still comes first
+    QCOMPARE(runTool({"--open", "b.tnd"}, dir_.path(), true).exitCode, 2);
+    QCOMPARE(runTool({"--open", "--help"}, dir_.path(), true).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSwfMake)
