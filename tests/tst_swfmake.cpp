@@ -74,6 +74,7 @@ private slots:
     void failures_data();
     void failures();
     void pictureFromTheProgramFolder();
+    void openWithoutDisplay();
 
 private:
     QTemporaryDir dir_;
