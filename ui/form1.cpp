@@ -35,6 +35,8 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
+#include <limits>
+
 namespace tollendar {
 
 namespace {
@@ -107,6 +109,9 @@ QStringList namesOf(const std::array<CodeEntry, N> &table)
         names << QString::fromUtf8(entry.name);
     return names;
 }
+
+// Values are free text of any length; Qt's line edits stop at 32767 characters by default.
+constexpr int NoLengthLimit = std::numeric_limits<int>::max();
 
 const QStringList PageMethods = {QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("LINK")};
 
@@ -209,6 +214,7 @@ void Form1::InitializeComponent()
     const auto makeEdit = [&](QWidget *parent, const char *name, QRect geometry) {
         auto *edit = new QLineEdit(parent);
         place(edit, name, geometry);
+        edit->setMaxLength(NoLengthLimit);
         return edit;
     };
     const auto makeCombo = [&](QWidget *parent, const char *name, QRect geometry, const QStringList &entries) {
@@ -218,6 +224,7 @@ void Form1::InitializeComponent()
         box->setInsertPolicy(QComboBox::NoInsert);
         // Typed text stays as typed: no completion from the entries.
         box->setCompleter(nullptr);
+        box->lineEdit()->setMaxLength(NoLengthLimit);
         box->addItems(entries);
         return box;
     };

@@ -156,6 +156,24 @@ private slots:
         QCOMPARE(uitest::readAll(path("old.tnd")), uitest::crlfLines(sample).toUtf8());
     }
 
+    // No length limit: a long value goes through Save and Open whole.
+    void longValues()
+    {
+        makeForm();
+        const QString longText(40000, QLatin1Char('m'));
+        QStringList values = sample;
+        values[8] = longText;
+        values[11] = longText;
+        fill(values);
+        QCOMPARE(thirteen(), values);
+        save(path("long.tnd"));
+        form->menuItem2->trigger();
+        form->NoPaymentType->setEditText(QString());
+        open(path("long.tnd"));
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), values);
+    }
+
     void openFileOfFiveLines()
     {
         makeForm();
