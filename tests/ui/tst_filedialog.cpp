@@ -20,7 +20,8 @@ class FileDialogTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder;
     QWidget owner;
 
-    QString path(const QString &name) const { return folder->filePath(name); }
+    // Canonical, as the current directory reads back even where the temporary folder is a link.
+    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
 
 private slots:
     void initTestCase() { startFolder = QDir::currentPath(); }

@@ -30,7 +30,8 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<Form1> form;
 
-    QString path(const QString &name) const { return folder->filePath(name); }
+    // Canonical, as the current directory reads back even where the temporary folder is a link.
+    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
     QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
 
     // Create Button, accepting typed in the save dialog.
@@ -59,7 +60,7 @@ private slots:
         uitest::watchReports();
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
-        QVERIFY(QDir::setCurrent(folder->path()));
+        QVERIFY(QDir::setCurrent(path(QString())));
         uitest::writeJpeg(path("NoImage.jpg"), 30, 20);
         uitest::writeJpeg(path("egold1.jpg"), 48, 24);
         QVERIFY(QDir().mkpath(path("out")));
@@ -259,7 +260,7 @@ private slots:
         form->button1->click();
         UITEST_NO_REPORTS();
         QCOMPARE(QDir(path("out")).entryList(QDir::Files), QStringList());
-        QCOMPARE(QDir(folder->path()).entryList({"*.swf", "*.htm", "*.js", "*.tnd"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(path(QString())).entryList({"*.swf", "*.htm", "*.js", "*.tnd"}, QDir::Files), QStringList());
         QVERIFY(opened.isEmpty());
         QCOMPARE(form->FileName->text(), QStringLiteral("label24"));
     }
@@ -343,6 +344,27 @@ private slots:
         action->trigger();
         QCOMPARE(uitest::reports().size(), 1);
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(document))});
+    }
+
+    // No program takes the document (the offscreen platform opens nothing
+    // without a handler): that is reported too.
+    void shellThatOpensNothing()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        uitest::writeBytes(path("egold.chm"), "help");
+        form->menuItem9->trigger();
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        createButton(path("out/unopened"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
+        QCOMPARE(uitest::reports(),
+                 (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: no program is set up to show it")
+                                  .arg(native("egold.chm")),
+                              QStringLiteral("Create Button failed.\n\nCould not open %1: no program is set up to show it")
+                                  .arg(native("out/demobutton.htm"))}));
+        // The page stays written.
+        QVERIFY(QFile::exists(path("out/unopened.swf")));
+        QVERIFY(QFile::exists(path("out/demobutton.htm")));
+        QCOMPARE(form->FileName->text(), QStringLiteral("unopened.swf"));
     }
 
     void errorReportContinues()

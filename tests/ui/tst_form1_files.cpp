@@ -28,9 +28,10 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<Form1> form;
 
-    QString path(const QString &name) const { return folder->filePath(name); }
+    // Canonical, as the current directory reads back even where the temporary folder is a link.
+    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
     QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
-    QString myPath() const { return QDir::toNativeSeparators(folder->path()) + QDir::separator(); }
+    QString myPath() const { return QDir::toNativeSeparators(QDir(folder->path()).canonicalPath()) + QDir::separator(); }
 
     void makeForm(const QString &commandLine = QString())
     {
@@ -98,7 +99,7 @@ private slots:
         uitest::watchReports();
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
-        QVERIFY(QDir::setCurrent(folder->path()));
+        QVERIFY(QDir::setCurrent(path(QString())));
         uitest::writeJpeg(path("NoImage.jpg"), 30, 20);
         uitest::writeJpeg(path("egold1.jpg"), 48, 24);
         QVERIFY(QDir().mkpath(path("out")));

@@ -204,7 +204,7 @@ private slots:
         QVERIFY(form->pictureBox2->pixmap().isNull());
         QCOMPARE(form->pictureBox2->size(), LayoutScale::measured().size(208, 72));
         QCOMPARE(form->FileName->text(), QStringLiteral("label24"));
-        QCOMPARE(form->MyPath, QDir::toNativeSeparators(folder.path()) + QDir::separator());
+        QCOMPARE(form->MyPath, QDir::toNativeSeparators(QDir(folder.path()).canonicalPath()) + QDir::separator());
     }
 
     void labelTexts_data()
