@@ -1,0 +1,39 @@
+// The program itself: main and WinMain start the window, run the event loop
+// until the window closes, and return 0.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class Program : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    // Runs tollendar in the temporary folder; it reports its shown window and ends.
+    QProcess *start(const QStringList &arguments)
+    {
+        auto *process = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TOLLENDAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(folder.path());
+        process->start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar"), arguments);
+        return process;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(folder.isValid()); }
+
+    void startsShowsTheWindowAndReturnsZero()
+    {
+        QProcess *process = start({});
+        QVERIFY(process->waitForFinished(30000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        QVERIFY(process->readAllStandardOutput().contains("shown"));
+    }
+};
+
+QTEST_GUILESS_MAIN(Program)
+#include "tst_program.moc"
