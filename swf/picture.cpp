@@ -1,5 +1,6 @@
 #include "swf/picture.h"
 
+#include "swf/deflate.h"
 #include "swf/error.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 
 #include <gif_lib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -125,14 +125,11 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
                    .arg(text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(error)));
 }
 
-QByteArray deflateBest(const QByteArray &raw, const QString &name)
+QByteArray compressPixels(const QByteArray &raw, const QString &name)
 {
-    uLongf capacity = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &capacity, reinterpret_cast<const Bytef *>(raw.constData()),
-                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    QByteArray out = deflateBest(raw);
+    if (out.isEmpty())
         fail(name, QStringLiteral("the picture could not be compressed"));
-    out.truncate(static_cast<qsizetype>(capacity));
     return out;
 }
 
@@ -237,7 +234,7 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
             for (int row = 0; row < desc.Height; ++row)
                 readRow(row);
         }
-        return Picture{width, height, ColorMappedPicture{colorCount, deflateBest(raw, name)}};
+        return Picture{width, height, ColorMappedPicture{colorCount, compressPixels(raw, name)}};
     }
 }
 

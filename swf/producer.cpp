@@ -1,6 +1,7 @@
 #include "swf/producer.h"
 
 #include "swf/bitwriter.h"
+#include "swf/deflate.h"
 #include "swf/error.h"
 #include "swf/tags.h"
 
@@ -13,8 +14,6 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
-
-#include <zlib.h>
 
 #include <cassert>
 #include <climits>
@@ -160,16 +159,6 @@ void writePlacement(QByteArray &out, const SWFFrame::Placement &placement, std::
                                                    Twips::fromPixels(placement.position.y()))});
 }
 
-QByteArray deflated(const QByteArray &raw)
-{
-    uLongf capacity = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &capacity, reinterpret_cast<const Bytef *>(raw.constData()),
-                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return {};
-    out.truncate(static_cast<qsizetype>(capacity));
-    return out;
-}
 
 // A temporary file beside the target, then a rename over it: readers see
 // the old file or the new one, never a part. Unlike QSaveFile this does not
@@ -271,7 +260,7 @@ QByteArray SWFMovie::bytes() const
     QByteArray plain = uncompressedBytes();
     if (plain.size() >= CompressionTrialLimit)
         return plain;
-    const QByteArray body = deflated(plain.mid(8));
+    const QByteArray body = deflateBest(plain.mid(8));
     if (body.isEmpty() || 8 + body.size() >= plain.size())
         return plain;
     // CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
