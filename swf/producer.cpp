@@ -109,7 +109,7 @@ SWFMovie::SWFMovie(std::int32_t width, std::int32_t height, double frameRate, Rg
     // is reported by SWFImage, naming the file.
     constexpr std::int32_t maxPixels = INT32_MAX / Twips::PerPixel;
     if (width < 0 || height < 0 || width > maxPixels || height > maxPixels)
-        throw std::invalid_argument("SWFMovie: width and height must not be negative");
+        throw std::invalid_argument("SWFMovie: width and height must lie in 0..107374182 pixels");
     if (!(frameRate >= 0.0 && frameRate < 256.0))
         throw std::invalid_argument("SWFMovie: frame rate must lie in [0, 256)");
     frameRate_ = FrameRate::fromDouble(frameRate);
@@ -281,8 +281,8 @@ void SWFMovie::CreateMovie(const QString &path) const
     const QFileInfo target(path);
     if (target.isDir())
         fail(QStringLiteral("it is a folder"));
-    // QSaveFile would replace a read-only file through the rename. The
-    // superuser may write anything, so the file's own write bits count too.
+    // The rename would replace a read-only file as well. The superuser may
+    // write anything, so the file's own write bits count too.
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
         fail(QStringLiteral("the file is read-only"));
