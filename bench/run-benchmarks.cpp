@@ -109,6 +109,7 @@ bool writeGif(const QString &path, int width, int height, int colorBits, const s
 struct PictureCase {
     const char *name;
     QString file;
+    bool jpeg;
 };
 
 std::vector<PictureCase> makePictures(const QDir &dir)
@@ -117,7 +118,7 @@ std::vector<PictureCase> makePictures(const QDir &dir)
     auto add = [&](const char *name, const char *file, bool ok) {
         if (!ok)
             qFatal("could not make %s", file);
-        cases.push_back({name, dir.filePath(QLatin1String(file))});
+        cases.push_back({name, dir.filePath(QLatin1String(file)), QByteArray(file).endsWith(".jpg")});
     };
     add("JPEG 96 x 47 q90", "small.jpg", writeJpeg(dir.filePath("small.jpg"), photoLike(96, 47, 1), 90));
     add("JPEG 1920 x 1080 q85", "hd.jpg", writeJpeg(dir.filePath("hd.jpg"), photoLike(1920, 1080, 2), 85));
@@ -285,7 +286,7 @@ int main(int argc, char **argv)
     std::printf("\n| picture | picture bytes | button bytes | (form) | same movie deflated | action list | "
                 "button - picture - actions | button ms, new file (median / min) | floor ms (median / min) | ratio | "
                 "replacing ms | ratio | "
-                "peak RSS MiB | memory goal MiB |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "peak RSS MiB | memory goal MiB | goals missed |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
     for (const auto &c : cases) {
@@ -305,11 +306,25 @@ int main(int argc, char **argv)
         const double peakMiB = f[9].toDouble() / 1024.0;
         const double memoryGoal = 2.0 * picture / (1024.0 * 1024.0) + 32.0;
         const double replacingMedian = f[11].toDouble();
+        QStringList missed;
+        if (c.jpeg) {
+            if (buttonMedian > 1.5 * floorMedian)
+                missed << QStringLiteral("time");
+            if (written > picture + actions + 80)
+                missed << QStringLiteral("bytes");
+            if (picture < 64 * 1024 && written > deflatedMovie)
+                missed << QStringLiteral("deflated");
+            if (peakMiB >= memoryGoal)
+                missed << QStringLiteral("memory");
+        } else if (written > picture) {
+            missed << QStringLiteral("bytes");
+        }
+        const QByteArray missedText = (missed.isEmpty() ? QStringLiteral("none") : missed.join(QLatin1String(", "))).toUtf8();
         std::printf("| %s | %lld | %lld | %s | %lld | %lld | %lld | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f | %.2f | "
-                    "%.1f | %.1f |\n",
+                    "%.1f | %.1f | %s |\n",
                     c.name, picture, written, f[10].constData(), deflatedMovie, actions, written - picture - actions,
                     buttonMedian, buttonMin, floorMedian, floorMin, buttonMedian / floorMedian, replacingMedian,
-                    replacingMedian / floorMedian, peakMiB, memoryGoal);
+                    replacingMedian / floorMedian, peakMiB, memoryGoal, missedText.constData());
         std::fflush(stdout);
     }
     std::printf("\nGoals: JPEG button time within 1.5 x the floor; JPEG button bytes at most picture + action "
