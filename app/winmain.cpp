@@ -1,5 +1,6 @@
 #include "app/winmain.h"
 
+#include "ui/errorreport.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int WinMain(void *, void *, const char *, int)
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
     Form1 window;
+    if (quitRequested())
+        return 0; // the user chose Quit in a report while the window was loading
     window.show();
     // For the start-up benchmark: report the shown window and end.
     if (qEnvironmentVariableIsSet("TOLLENDAR_EXIT_WHEN_SHOWN")) {

@@ -6,12 +6,19 @@
 namespace tollendar {
 
 namespace {
+bool quitChosen = false;
+
 ErrorReportHook &reportHook()
 {
     static ErrorReportHook hook;
     return hook;
 }
 } // namespace
+
+bool quitRequested()
+{
+    return quitChosen;
+}
 
 void setErrorReportHook(ErrorReportHook hook)
 {
@@ -38,8 +45,10 @@ void reportError(const QString &what, const QString &message)
     box.setDefaultButton(continueButton);
     box.setEscapeButton(continueButton);
     box.exec();
-    if (box.clickedButton() == quitButton)
+    if (box.clickedButton() == quitButton) {
+        quitChosen = true;
         QApplication::closeAllWindows(); // closing the main window ends the event loop
+    }
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}

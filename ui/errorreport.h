@@ -12,6 +12,10 @@ namespace tollendar {
 // why, with Continue and Quit. Quit closes every window, which ends the program.
 void reportError(const QString &what, const QString &message);
 
+// True once the user has chosen Quit in a report; one chosen before the
+// window is first shown means it is never shown.
+[[nodiscard]] bool quitRequested();
+
 // The report's text as the box shows it.
 [[nodiscard]] QString errorReportText(const QString &what, const QString &message);
 

@@ -91,6 +91,22 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{"Continue", "Quit"}));
+        QVERIFY(!tollendar::quitRequested());
+    }
+
+    // Quit closes every window, and a window not shown yet is never shown.
+    void quitClosesEverything()
+    {
+        tollendar::setErrorReportHook({});
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [](QMessageBox *box) {
+            box->findChild<QPushButton *>(QStringLiteral("quitButton"))->click();
+        });
+        tollendar::reportError(QStringLiteral("Start-up"), QStringLiteral("Could not read defaults.tnd"));
+        QVERIFY(!window.isVisible());
+        QVERIFY(tollendar::quitRequested());
     }
 };
 
