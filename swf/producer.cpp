@@ -117,15 +117,22 @@ SWFMovie::SWFMovie(std::int32_t width, std::int32_t height, double frameRate, Rg
 
 namespace {
 
-qsizetype pictureBytes(const Picture &picture)
+QByteArray joined(const std::vector<QByteArray> &pieces)
 {
-    if (const auto *jpeg = std::get_if<JpegPicture>(&picture.data))
-        return jpeg->jpeg.size();
-    return std::get<ColorMappedPicture>(picture.data).zlibData.size();
+    if (pieces.size() == 1)
+        return pieces.front();
+    qsizetype total = 0;
+    for (const QByteArray &piece : pieces)
+        total += piece.size();
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray &piece : pieces)
+        out.append(piece);
+    return out;
 }
 
 // The tags that show one placed object, its characters numbered from nextId.
-void writePlacement(QByteArray &out, const SWFFrame::Placement &placement, std::uint16_t &nextId)
+void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint16_t &nextId)
 {
     const Picture &picture = *placement.picture;
     const std::uint16_t bitmapId = nextId++;
@@ -165,7 +172,7 @@ void writePlacement(QByteArray &out, const SWFFrame::Placement &placement, std::
 // wait for the disk (fdatasync), which made a button take three times as
 // long as copying its picture; file systems that delay allocation flush a
 // file renamed over another one by themselves.
-void replaceFile(const QString &path, const QByteArray &data, const QString &name)
+void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, const QString &name)
 {
     auto fail = [&](const QString &reason) {
         throw Error(QStringLiteral("Could not write %1: %2").arg(name, reason));
@@ -195,8 +202,12 @@ void replaceFile(const QString &path, const QByteArray &data, const QString &nam
                                  QLatin1String(".XXXXXX"));
         if (!temporary.open())
             fail(temporary.errorString());
-        if (temporary.write(data) != data.size() || !temporary.flush())
-            fail(temporary.errorString()); // the temporary goes with it
+        for (const QByteArray &piece : pieces) {
+            if (temporary.write(piece) != piece.size())
+                fail(temporary.errorString()); // the temporary goes with it
+        }
+        if (!temporary.flush())
+            fail(temporary.errorString());
         temporary.setPermissions(permissions);
         temporaryName = temporary.fileName(); // gives an anonymous temporary its name
         if (temporaryName.isEmpty())
@@ -215,29 +226,18 @@ void replaceFile(const QString &path, const QByteArray &data, const QString &nam
 
 } // namespace
 
-QByteArray SWFMovie::uncompressedBytes() const
+std::vector<QByteArray> SWFMovie::uncompressedPieces() const
 {
-    qsizetype estimate = 1024;
-    for (const SWFFrame &frame : frames_)
-        for (const auto &placement : frame.placements()) {
-            estimate += pictureBytes(*placement.picture) + 256;
-            for (const SWFAction &action : placement.actions)
-                for (const Action &a : action.actions())
-                    if (const auto *push = std::get_if<Push>(&a))
-                        for (const QByteArray &s : push->strings)
-                            estimate += s.size() + 2;
-        }
-
-    QByteArray out;
-    out.reserve(estimate); // one allocation: a large picture is copied once, into place
-    out.append("FWS");
-    appendU8(out, Version);
-    appendU32(out, 0); // FileLength, filled in below
-    writeRect(out, Rect{{}, Twips::fromPixels(width_), {}, Twips::fromPixels(height_)});
-    appendU16(out, frameRate_.fixed8_8);
+    Pieces out;
+    QByteArray &header = out.tail();
+    header.append("FWS");
+    appendU8(header, Version);
+    appendU32(header, 0); // FileLength, filled in below
+    writeRect(header, Rect{{}, Twips::fromPixels(width_), {}, Twips::fromPixels(height_)});
+    appendU16(header, frameRate_.fixed8_8);
     if (frames_.size() > 0xFFFF)
         throw std::invalid_argument("SWFMovie: at most 65535 frames");
-    appendU16(out, static_cast<std::uint16_t>(frames_.size()));
+    appendU16(header, static_cast<std::uint16_t>(frames_.size()));
 
     writeTag(out, FileAttributes{true});
     writeTag(out, SetBackgroundColor{background_});
@@ -249,25 +249,45 @@ QByteArray SWFMovie::uncompressedBytes() const
     }
     writeTag(out, End{});
 
-    const auto length = static_cast<std::uint32_t>(out.size());
+    std::vector<QByteArray> pieces = out.finish();
+    qsizetype total = 0;
+    for (const QByteArray &piece : pieces)
+        total += piece.size();
+    if (total > 0xFFFFFFFFll)
+        throw Error(QStringLiteral("The movie is too large for the SWF format"));
+    const auto length = static_cast<std::uint32_t>(total);
     for (int i = 0; i < 4; ++i)
-        out[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    return out;
+        pieces.front()[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return pieces;
 }
 
-QByteArray SWFMovie::bytes() const
+QByteArray SWFMovie::uncompressedBytes() const
 {
-    QByteArray plain = uncompressedBytes();
-    if (plain.size() >= CompressionTrialLimit)
-        return plain;
+    return joined(uncompressedPieces());
+}
+
+std::vector<QByteArray> SWFMovie::filePieces() const
+{
+    std::vector<QByteArray> pieces = uncompressedPieces();
+    qsizetype total = 0;
+    for (const QByteArray &piece : pieces)
+        total += piece.size();
+    if (total >= CompressionTrialLimit)
+        return pieces;
+    const QByteArray plain = joined(pieces);
     const QByteArray body = deflateBest(plain.mid(8));
     if (body.isEmpty() || 8 + body.size() >= plain.size())
-        return plain;
+        return {plain};
     // CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
     QByteArray packed = plain.left(8);
     packed[0] = 'C';
     packed.append(body);
-    return packed;
+    return {packed};
+}
+
+QByteArray SWFMovie::bytes() const
+{
+    return joined(filePieces());
 }
 
 void SWFMovie::CreateMovie(const QString &path) const
@@ -289,7 +309,7 @@ void SWFMovie::CreateMovie(const QString &path) const
     if (!target.dir().exists())
         fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
 
-    replaceFile(path, bytes(), name);
+    replaceFile(path, filePieces(), name);
 }
 
 } // namespace swf

@@ -124,6 +124,9 @@ public:
     [[nodiscard]] QByteArray bytes() const;
     // The file uncompressed (FWS), as players see it after inflating.
     [[nodiscard]] QByteArray uncompressedBytes() const;
+    // The file as CreateMovie writes it, in pieces that share a large
+    // picture's bytes; joined, they are bytes().
+    [[nodiscard]] std::vector<QByteArray> filePieces() const;
 
     // Writes the file at path, replacing what stands there atomically. On a
     // failure (throws Error naming the file and the reason) an earlier file
@@ -132,6 +135,8 @@ public:
     void CreateMovie(const QString &path) const;
 
 private:
+    [[nodiscard]] std::vector<QByteArray> uncompressedPieces() const;
+
     std::int32_t width_;
     std::int32_t height_;
     FrameRate frameRate_;

@@ -204,4 +204,31 @@ void writeTag(QByteArray &out, const Tag &tag)
     std::visit(TagWriter{out}, tag);
 }
 
+void Pieces::appendShared(const QByteArray &bytes)
+{
+    done_.push_back(std::move(tail_));
+    tail_ = QByteArray();
+    done_.push_back(bytes);
+}
+
+std::vector<QByteArray> Pieces::finish()
+{
+    done_.push_back(std::move(tail_));
+    tail_ = QByteArray();
+    return std::move(done_);
+}
+
+void writeTag(Pieces &out, const Tag &tag)
+{
+    if (const auto *jpeg = std::get_if<DefineBitsJpeg2>(&tag)) {
+        // The body's length is known: header and id here, the stream as it is.
+        writeTagHeader(out.tail(), TagCode::DefineBitsJpeg2, static_cast<std::uint32_t>(2 + jpeg->jpeg.size()),
+                       HeaderForm::Long);
+        appendU16(out.tail(), jpeg->id);
+        out.appendShared(jpeg->jpeg);
+        return;
+    }
+    writeTag(out.tail(), tag);
+}
+
 } // namespace swf

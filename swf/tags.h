@@ -127,4 +127,23 @@ using Tag = std::variant<FileAttributes, SetBackgroundColor, DefineBitsJpeg2, De
 
 void writeTag(QByteArray &out, const Tag &tag);
 
+// A file as a list of pieces, so that a large bitmap is written from the
+// picture's own bytes instead of being copied into one buffer.
+class Pieces {
+public:
+    // The piece being written to.
+    [[nodiscard]] QByteArray &tail() { return tail_; }
+    // Ends the current piece and adds bytes as a piece of their own (shared, not copied).
+    void appendShared(const QByteArray &bytes);
+    // All pieces, the current one included.
+    [[nodiscard]] std::vector<QByteArray> finish();
+
+private:
+    std::vector<QByteArray> done_;
+    QByteArray tail_;
+};
+
+// As writeTag above; a JPEG stream becomes a piece of its own.
+void writeTag(Pieces &out, const Tag &tag);
+
 } // namespace swf

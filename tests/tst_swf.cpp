@@ -721,6 +721,20 @@ void TestSwf::largeMovieIsStoredUncompressed()
     QVERIFY2(movie.ok, qPrintable(movie.problem));
     QVERIFY(!movie.compressed);
     QVERIFY(movie.find(21)->body.mid(2) == jpeg);
+
+    // The picture's bytes are written as they are held, not copied into
+    // one buffer: header pieces, the stream, the remaining tags.
+    swf::SWFMovie pieced(400, 400, 1.0, swf::Rgb{});
+    swf::SWFFrame frame(pieced);
+    const swf::SWFImage object(QPointF(0, 0), picture);
+    frame.AddObject(object, 1);
+    pieced.AddFrame(frame);
+    const std::vector<QByteArray> pieces = pieced.filePieces();
+    const QByteArray &held = std::get<swf::JpegPicture>(object.picture()->data).jpeg;
+    QCOMPARE(int(pieces.size()), 3);
+    QCOMPARE(pieces[1].constData(), held.constData());
+    QCOMPARE(pieces[0] + pieces[1] + pieces[2], pieced.bytes());
+    QCOMPARE(pieced.bytes(), pieced.uncompressedBytes());
 }
 
 void TestSwf::sameInputSameBytes()
