@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -46,14 +47,16 @@ const QString LargeButtonPicture = QStringLiteral(":/assets/button-large.gif");
 const QString SmallButtonPicture = QStringLiteral(":/assets/button-small.gif");
 const QString IconPicture = QStringLiteral(":/assets/icon.png");
 
-// The face colour with the background picture tiled over it from the top-left corner.
-void paintTiledBackground(QWidget *widget)
+// The face colour with the background picture tiled over it, the tiles
+// starting at origin's top-left corner.
+void paintTiledBackground(QWidget *widget, const QWidget *origin)
 {
     static const QPixmap tile = loadArtwork(BackgroundPicture, "gif");
     QPainter painter(widget);
     painter.fillRect(widget->rect(), widget->palette().color(QPalette::Window));
     if (!tile.isNull())
-        painter.drawTiledPixmap(widget->rect(), tile);
+        painter.drawTiledPixmap(widget->rect(), tile, widget->mapTo(widget->window(), QPoint()) -
+                                                          origin->mapTo(origin->window(), QPoint()));
 }
 
 // The client area: everything lies on it and shows its tiles through.
@@ -62,20 +65,28 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintTiledBackground(this); }
+    void paintEvent(QPaintEvent *) override { paintTiledBackground(this, this); }
 };
 
-// groupBox1 is the one group box with a background of its own.
+// A group box over the tiled background. A transparent one shows the client
+// area's background, not the siblings behind it (groupBox4 hides groupBox1);
+// groupBox1 has a tiled background of its own.
 class TiledGroupBox : public QGroupBox {
 public:
-    using QGroupBox::QGroupBox;
+    TiledGroupBox(const QString &title, QWidget *parent, const QWidget *tileOrigin)
+        : QGroupBox(title, parent), tileOrigin_(tileOrigin)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        paintTiledBackground(this);
+        paintTiledBackground(this, tileOrigin_ ? tileOrigin_ : this);
         QGroupBox::paintEvent(event);
     }
+
+private:
+    const QWidget *tileOrigin_;
 };
 
 // List entries of a fixed height.
@@ -195,6 +206,10 @@ void Form1::InitializeComponent()
         place(box, name, geometry);
         box->setFont(baseFont(8.25, true));
         box->setFocusPolicy(Qt::NoFocus);
+        // The caption sits in the frame's top edge, as the classic style draws it.
+        static QStyle *const classic = QStyleFactory::create(QStringLiteral("Windows"));
+        if (classic)
+            box->setStyle(classic);
         return box;
     };
     const auto makeCheck = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
@@ -243,17 +258,17 @@ void Form1::InitializeComponent()
     const QSize defaultLabel = s.size(100, 23);
 
     // panel1's children, in the order they are added (front to back).
-    groupBox4 = makeGroup(new QGroupBox(QStringLiteral("Product Information"), panel1), "groupBox4",
+    groupBox4 = makeGroup(new TiledGroupBox(QStringLiteral("Product Information"), panel1, canvas), "groupBox4",
                           s.rect(8, 208, 328, 320));
     defaults = makeCheck(panel1, "defaults", QStringLiteral("Use this button as Default"), s.rect(376, 312, 288, 24));
-    groupBox3 = makeGroup(new QGroupBox(QStringLiteral("Destinations and Notification"), panel1), "groupBox3",
+    groupBox3 = makeGroup(new TiledGroupBox(QStringLiteral("Destinations and Notification"), panel1, canvas), "groupBox3",
                           s.rect(352, 8, 336, 272));
-    groupBox1 = makeGroup(new TiledGroupBox(QStringLiteral("Product"), panel1), "groupBox1", s.rect(256, 208, 72, 16));
+    groupBox1 = makeGroup(new TiledGroupBox(QStringLiteral("Product"), panel1, nullptr), "groupBox1", s.rect(256, 208, 72, 16));
     groupBox1->setVisible(false);
-    groupBox2 = makeGroup(new QGroupBox(QStringLiteral("Company Information"), panel1), "groupBox2",
+    groupBox2 = makeGroup(new TiledGroupBox(QStringLiteral("Company Information"), panel1, canvas), "groupBox2",
                           s.rect(8, 8, 328, 192));
     groupBox2->setVisible(false);
-    groupBox7 = makeGroup(new QGroupBox(QStringLiteral("Button Choice and  Preview"), panel1), "groupBox7",
+    groupBox7 = makeGroup(new TiledGroupBox(QStringLiteral("Button Choice and  Preview"), panel1, canvas), "groupBox7",
                           s.rect(352, 344, 344, 216));
     javascript = makeCheck(panel1, "javascript", QStringLiteral("Create Javascript to counter new IE Behavior"),
                            s.rect(376, 288, 264, 24));

@@ -394,6 +394,10 @@ private slots:
         const QImage client = form->canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (const QPoint p : {QPoint(3, 2), QPoint(150 + 3, 4), QPoint(5, 150 + 1)})
             QCOMPARE(client.pixel(p), tile.pixel(p.x() % 150, p.y() % 150));
+        // groupBox4 shows the client area's background over groupBox1, which lies behind it.
+        const QPoint behind = form->groupBox1->mapTo(form->canvas, QPoint(form->groupBox1->width() - 4,
+                                                                           form->groupBox1->height() - 2));
+        QCOMPARE(client.pixel(behind), tile.pixel(behind.x() % 150, behind.y() % 150));
         const QImage box = form->groupBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint corner(box.width() - 2, box.height() - 1);
         QCOMPARE(box.pixel(corner.x() - 10, 0), tile.pixel(corner.x() - 10, 0));
