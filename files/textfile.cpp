@@ -179,12 +179,20 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
         throw Error(QStringLiteral("Could not write %1: the file is read-only").arg(nativePath(path)));
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write that the disk cuts short (full, or over a
+    // size limit) is flushed only in commit(), which then still reports
+    // success and renames the cut file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), reason));
+    // A short write is retried, so that the failing one gives the reason.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), reason));
+        }
+        written += count;
     }
     if (!file.commit())
         throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), file.errorString()));

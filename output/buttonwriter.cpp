@@ -5,6 +5,9 @@
 #include "swf/error.h"
 #include "swf/producer.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <array>
 
 namespace tollendar {
@@ -64,7 +67,14 @@ void writePaymentButton(const ButtonSettings &settings, QSize pictureSize, const
         image.AddAction(action);
         frame.AddObject(image, 1);
         movie.AddFrame(frame);
-        movie.CreateMovie(outputPath);
+        try {
+            movie.CreateMovie(outputPath);
+        } catch (const swf::Error &error) {
+            // A text that SWF cannot hold is reported without a file: name the movie it was for.
+            const QString prefix = QStringLiteral("Could not write %1: ")
+                                       .arg(QDir::toNativeSeparators(QFileInfo(outputPath).absoluteFilePath()));
+            throw Error(error.message().startsWith(prefix) ? error.message() : prefix + error.message());
+        }
     } catch (const swf::Error &error) {
         throw Error(error.message());
     }

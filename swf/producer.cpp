@@ -202,10 +202,21 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, con
                                  QLatin1String(".XXXXXX"));
         if (!temporary.open())
             fail(temporary.errorString());
+        // Unbuffered through the same handle, and short writes retried: a
+        // write that the disk cuts short (full, or over a size limit) then
+        // fails with its own reason rather than "Unknown error".
+        QFile out;
+        if (!out.open(temporary.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            fail(out.errorString());
         for (const QByteArray &piece : pieces) {
-            if (temporary.write(piece) != piece.size())
-                fail(temporary.errorString()); // the temporary goes with it
+            for (qint64 written = 0; written < piece.size();) {
+                const qint64 count = out.write(piece.constData() + written, piece.size() - written);
+                if (count <= 0)
+                    fail(out.errorString()); // the temporary goes with it
+                written += count;
+            }
         }
+        out.close();
         if (!temporary.flush())
             fail(temporary.errorString());
         temporary.setPermissions(permissions);

@@ -1,0 +1,735 @@
+// Bad input and failing disks for the plain file functions and for
+// tollendar-make: each failure is one clear error that names the file, and
+// nothing the user had is lost or left half-written.
+
+#include "files/buttonfile.h"
+#include "files/defaultsfile.h"
+#include "files/textfile.h"
+#include "output/buttonwriter.h"
+#include "output/demopage.h"
+#include "settings/error.h"
+#include "swf/picture.h"
+#include "tst_swfreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+using namespace swftest;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything in a folder, hidden temporaries included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QByteArray crlf(const QStringList &lines)
+{
+    return tollendar::encodeTextLines(lines);
+}
+
+// Twelve values and the picture, as the button file holds them.
+QByteArray buttonFileWith(const QString &picture, const QString &first = QStringLiteral("Gold Shop"))
+{
+    return crlf({first, "12.50", "1", "1", "1234567", "https://shop.example/ok", "https://shop.example/no",
+                 "Item 7", "Thanks", "https://shop.example/ipn", "POST", "LINK", picture});
+}
+
+// ---- pictures ----------------------------------------------------------------
+
+// GIF89a whose screen is width x height, two colours, one 1 x 1 image at 0, 0.
+// LZW with 3-bit codes: clear (4), index 0, end (5) -> 0x44 0x01.
+QByteArray gifWithScreen(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    gif.append(char(width & 0xFF)).append(char(width >> 8)).append(char(height & 0xFF)).append(char(height >> 8));
+    gif.append("\x80\x00\x00", 3);                         // global table of 2 colours
+    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);             // black, white
+    gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // image 1 x 1 at 0, 0
+    gif.append("\x02\x02\x44\x01\x00\x3B", 6);             // min code size 2, data, end, trailer
+    return gif;
+}
+
+// Two full frames of 4 x 2 over a 4-colour table; the first is 0 1 2 3 / 3 2 1 0,
+// the second all 3.
+const QByteArray firstFrame = QByteArray("\x00\x01\x02\x03\x03\x02\x01\x00", 8);
+
+bool writeAnimatedGif(const QString &path)
+{
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (!gif)
+        return false;
+    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    ColorMapObject *map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, 4, 2, 2, 0, map) == GIF_OK;
+    for (int frame = 0; frame < 2 && ok; ++frame) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 50, NO_TRANSPARENT_COLOR};
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK &&
+             EGifPutImageDesc(gif, 0, 0, 4, 2, false, nullptr) == GIF_OK;
+        for (int y = 0; y < 2 && ok; ++y) {
+            QByteArray row = frame == 0 ? firstFrame.mid(4 * y, 4) : QByteArray(4, '\x03');
+            ok = EGifPutLine(gif, reinterpret_cast<GifPixelType *>(row.data()), 4) == GIF_OK;
+        }
+    }
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+// The colour indices of a colour-mapped bitmap, rows unpadded.
+QByteArray indicesOf(const QByteArray &zlibData, int colourCount, int width, int height)
+{
+    const int stride = (width + 3) / 4 * 4;
+    const QByteArray raw = inflate(zlibData, 4 * colourCount + qsizetype(stride) * height);
+    QByteArray out;
+    for (int y = 0; y < height && !raw.isEmpty(); ++y)
+        out += raw.mid(4 * colourCount + y * stride, width);
+    return out;
+}
+
+// The JPEG cut inside its frame header (SOF0), after the height.
+QByteArray jpegCutInFrameHeader()
+{
+    const QByteArray jpeg = jpegBytes(patternImage(16, 8));
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    return sof < 0 ? QByteArray() : jpeg.left(sof + 7);
+}
+
+// A frame header of four components and nothing a decoder could show.
+QByteArray cmykHeaderOnly()
+{
+    QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x14\x08\x00\x0A\x00\x0A\x04", 12);
+    for (char c = 1; c <= 4; ++c)
+        jpeg.append(c).append('\x11').append('\x00');
+    return jpeg + QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x12\xFF\xD9", 13);
+}
+
+// ---- tollendar-make ------------------------------------------------------------
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList &arguments, const QString &folder, std::function<void()> inChild = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+#ifdef Q_OS_UNIX
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+#endif
+    process.start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make"), arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// ---- a disk that fills up ----------------------------------------------------
+
+#ifdef Q_OS_UNIX
+// While it lives, a write that would make a file longer than `bytes` fails
+// with EFBIG instead of raising SIGXFSZ: a full disk, as far as the writer can tell.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    [[nodiscard]] bool ok() const { return ok_; }
+
+    // The same for a child process, between fork and exec: the ignored
+    // signal and the limit carry over into the program it runs.
+    static void inChild(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+#endif
+
+// The five writers, each writing enough bytes to pass any small limit.
+enum class Writer { ButtonFile, DefaultsFile, DemoPage, EmbedFile, Swf };
+
+tollendar::ButtonSettings sampleSettings(const QString &picture)
+{
+    tollendar::ButtonSettings s;
+    s.setTexts(QStringList{"Gold Shop", "12.50", "1", "1", "1234567", "https://shop.example/thanks/for/your/order",
+                           "https://shop.example/cancel", "Item 7", "Thank you for buying at the Gold Shop",
+                           "https://shop.example/ipn", "POST", "LINK", picture});
+    return s;
+}
+
+void write(Writer writer, const QString &path, const QString &picture)
+{
+    switch (writer) {
+    case Writer::ButtonFile:
+        tollendar::writeButtonFile(path, sampleSettings(picture));
+        break;
+    case Writer::DefaultsFile:
+        tollendar::writeDefaultsFile(path, sampleSettings(picture));
+        break;
+    case Writer::DemoPage: {
+        tollendar::DemoPageInput page;
+        page.swfName = QStringLiteral("b.swf");
+        page.swfPath = native(QFileInfo(path).absoluteDir().filePath("b.swf"));
+        page.demoSiteUrl = QStringLiteral("https://demo.example/");
+        tollendar::writeDemoPage(path, page);
+        break;
+    }
+    case Writer::EmbedFile:
+        tollendar::writeEmbedFile(path, QStringLiteral("a-button-with-a-rather-long-name-to-pass-the-limit.swf"));
+        break;
+    case Writer::Swf:
+        tollendar::writePaymentButton(sampleSettings(picture), QSize(16, 8), Qt::white, native(path));
+        break;
+    }
+}
+
+void addWriterRows()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("button file") << Writer::ButtonFile << "b.tnd";
+    QTest::newRow("defaults file") << Writer::DefaultsFile << "defaults.tnd";
+    QTest::newRow("demo page") << Writer::DemoPage << "demobutton.htm";
+    QTest::newRow("embed file") << Writer::EmbedFile << "b.js";
+    QTest::newRow("SWF") << Writer::Swf << "b.swf";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+
+class TestRobustFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void badButtonFiles_data();
+    void badButtonFiles();
+    void toolOnBadButtonFiles_data();
+    void toolOnBadButtonFiles();
+    void badValuesNameTheMovie_data();
+    void badValuesNameTheMovie();
+
+    void toolOnBadPictures_data();
+    void toolOnBadPictures();
+    void animatedGifShowsItsFirstFrame();
+    void nonAsciiPicturePath();
+    void progressiveJpegGoesInUnchanged();
+
+    void fullDisk_data() { addWriterRows(); }
+    void fullDisk();
+    void readOnlyFolder_data() { addWriterRows(); }
+    void readOnlyFolder();
+    void toolOnAFullDisk_data();
+    void toolOnAFullDisk();
+    void toolOnAFullTmpfs();
+
+private:
+    QTemporaryDir dir_;
+    QString picture_; // a small JPEG in dir_
+};
+
+void TestRobustFiles::initTestCase()
+{
+    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make")));
+    QVERIFY(dir_.isValid());
+    picture_ = dir_.filePath("pic.jpg");
+    QVERIFY(writeFile(picture_, jpegBytes(patternImage(16, 8))));
+}
+
+// ---- button files --------------------------------------------------------------
+
+void TestRobustFiles::badButtonFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("first"); // the first lines; the rest of the 13 are empty
+
+    QTest::newRow("binary: a PNG header")
+        << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20)
+        << QStringList{QStringLiteral("\uFFFDPNG"), QStringLiteral("\x1A"), QString(3, QChar(0)),
+                       QStringLiteral("IHDR") + QString(3, QChar(0)) + QChar(0x10)};
+    QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n\0\r\nc", 9)
+                               << QStringList{QString("a") + QChar(0) + "b", QString(QChar(0)), "c"};
+    QTest::newRow("invalid UTF-8") << QByteArray("caf\xC3\r\n\xFF\xFEok\r\n\xC3\xA9t\xE9\r\n")
+                                   << QStringList{QStringLiteral("caf\uFFFD"), QStringLiteral("\uFFFD\uFFFDok"),
+                                                  QStringLiteral("\u00E9t\uFFFD")};
+    // The last byte is half a code unit; the whole characters before it stay.
+    QTest::newRow("UTF-16 LE, odd number of bytes")
+        << QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0c", 11) << QStringList{"a", "b"};
+    QTest::newRow("UTF-16 BE, odd number of bytes")
+        << QByteArray("\xFE\xFF" "\0K\0\xF8\0\n\0", 9) << QStringList{QStringLiteral("K\u00F8"), ""};
+
+    const QByteArray huge(50 * 1024 * 1024, 'x');
+    QTest::newRow("one line of 50 MB") << huge << QStringList{QString::fromLatin1(huge)};
+
+    QByteArray million;
+    million.reserve(16 * 1000000);
+    QStringList thirteen;
+    for (int i = 1; i <= 1000000; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i);
+        million += line + "\r\n";
+        if (i <= 13)
+            thirteen << QString::fromLatin1(line);
+    }
+    QTest::newRow("a million lines") << million << thirteen;
+}
+
+void TestRobustFiles::badButtonFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, first);
+    QStringList expected = first;
+    while (expected.size() < 13)
+        expected << QString();
+    const QString path = dir_.filePath("bad.tnd");
+    QVERIFY(writeFile(path, bytes));
+
+    const QStringList read = tollendar::readButtonFile(path);
+    QCOMPARE(read.size(), 13);
+    for (int i = 0; i < 13; ++i)
+        QVERIFY2(read[i] == expected[i], qPrintable(QStringLiteral("line %1 differs").arg(i + 1)));
+
+    // The defaults file takes its nine lines in the same way.
+    const tollendar::DefaultsValues defaults = tollendar::readDefaultsFile(path);
+    QVERIFY(defaults.productname == expected[0]);
+    QVERIFY(defaults.But_Name == expected[7]);
+    QVERIFY(!defaults.tickJavascript);
+
+    // What was read writes back and reads again unchanged.
+    tollendar::ButtonSettings settings;
+    settings.setTexts(read);
+    const QString again = dir_.filePath("again.tnd");
+    tollendar::writeButtonFile(again, settings);
+    QVERIFY(tollendar::readButtonFile(again) == read);
+}
+
+void TestRobustFiles::toolOnBadButtonFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");     // on standard error when it fails
+    QTest::addColumn<QByteArray>("posted"); // in the movie when it works
+
+    QTest::newRow("binary: a PNG header, no picture line")
+        << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << 1 << "no file name was given" << QByteArray();
+    QTest::newRow("NUL in a value") << buttonFileWith("pic.jpg", QString("Go") + QChar(0) + "ld") << 1
+                                    << "NUL character" << QByteArray();
+    QTest::newRow("invalid UTF-8 in a value")
+        << QByteArray("caf\xC3\r\n") + buttonFileWith("pic.jpg").mid(11) << 0 << QString()
+        << QByteArray("PAYEE_NAME\0\0caf\xEF\xBF\xBD\0", 17);
+    QByteArray utf16 = QByteArray("\xFF\xFE");
+    const QString text = QString::fromUtf8(buttonFileWith("pic.jpg", QStringLiteral("K\u00F8ge")));
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    utf16.append('\x41'); // half a code unit
+    QTest::newRow("UTF-16 LE, odd number of bytes") << utf16 << 0 << QString()
+                                                    << QByteArray("PAYEE_NAME\0\0K\xC3\xB8ge\0", 18);
+    QTest::newRow("a value of 50 MB") << buttonFileWith("pic.jpg", QString(50 * 1024 * 1024, u'x')) << 1
+                                      << "at most 65,535" << QByteArray();
+    QByteArray million = buttonFileWith("pic.jpg");
+    million.reserve(million.size() + 9 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        million += "surplus\r\n";
+    QTest::newRow("a million lines") << million << 0 << QString() << QByteArray("PAYEE_NAME\0\0Gold Shop\0", 22);
+}
+
+void TestRobustFiles::toolOnBadButtonFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QByteArray, posted);
+    QTemporaryDir work;
+    QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("bad.tnd"), bytes));
+    QVERIFY(writeFile(work.filePath("b.swf"), "the earlier movie"));
+    const QStringList before = entries(work.path());
+
+    const Run run = runTool({"--javascript", "--page", "bad.tnd", "b.swf"}, work.path());
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(run.err.startsWith(QLatin1String("tollendar-make: ")) && run.err.contains(said), qPrintable(run.err));
+        QCOMPARE(entries(work.path()), before);
+        QCOMPARE(readFile(work.filePath("b.swf")), QByteArray("the earlier movie"));
+        return;
+    }
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 3); // SWF, embed file, page
+    const Movie movie = readMovie(readFile(work.filePath("b.swf")));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(movie.plain.contains(posted));
+}
+
+// A value the SWF format cannot carry is reported with the movie it was for.
+void TestRobustFiles::badValuesNameTheMovie_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("NUL") << (QString("a") + QChar(0) + "b") << "NUL character";
+    QTest::newRow("70,000 characters") << QString(70000, u'v') << "at most 65,535";
+}
+
+void TestRobustFiles::badValuesNameTheMovie()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+    QTemporaryDir work;
+    const QString swf = work.filePath("b.swf");
+    QVERIFY(writeFile(swf, "the earlier movie"));
+    tollendar::ButtonSettings settings = sampleSettings(picture_);
+    settings.vendor = value;
+    try {
+        tollendar::writePaymentButton(settings, QSize(16, 8), Qt::white, native(swf));
+        QFAIL("the movie was written");
+    } catch (const tollendar::Error &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Could not write %1: ").arg(native(swf))),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    QCOMPARE(readFile(swf), QByteArray("the earlier movie"));
+    QCOMPARE(entries(work.path()), QStringList{"b.swf"});
+}
+
+// ---- pictures --------------------------------------------------------------------
+
+void TestRobustFiles::toolOnBadPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // "<dir>": a folder of that name
+    QTest::addColumn<QString>("reason");
+    const QByteArray jpeg = jpegBytes(patternImage(16, 8));
+    QTest::newRow("zero-byte picture") << "empty.jpg" << QByteArray() << "the file is empty";
+    QTest::newRow("truncated JPEG") << "half.jpg" << jpeg.left(jpeg.size() / 2) << "damaged or cut short";
+    QTest::newRow("JPEG cut in its frame header") << "frame.jpg" << jpegCutInFrameHeader() << "damaged or cut short";
+    QTest::newRow("CMYK JPEG") << "cmyk.jpg" << cmykHeaderOnly() << "CMYK";
+    QTest::newRow("GIF of 0 x 0") << "zero.gif" << gifWithScreen(0, 0) << "no pixels (0 x 0)";
+    QTest::newRow("GIF whose screen is 65535 x 65535")
+        << "huge.gif" << gifWithScreen(65535, 65535) << "65535 x 65535 pixels, larger than Flash players show";
+    QTest::newRow("folder named x.jpg") << "x.jpg" << QByteArray("<dir>") << "it is a folder";
+}
+
+void TestRobustFiles::toolOnBadPictures()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir work;
+    const QString path = work.filePath(name);
+    if (bytes == "<dir>")
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(writeFile(path, bytes));
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(name)));
+    QVERIFY(writeFile(work.filePath("b.swf"), "the earlier movie"));
+    const QStringList before = entries(work.path());
+
+    const Run run = runTool({"--javascript", "--page", "b.tnd", "b.swf"}, work.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith(QStringLiteral("tollendar-make: Could not read the picture %1: ").arg(native(path))),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(run.err.endsWith(QLatin1Char('\n')));
+    QCOMPARE(entries(work.path()), before);
+    QCOMPARE(readFile(work.filePath("b.swf")), QByteArray("the earlier movie"));
+}
+
+void TestRobustFiles::animatedGifShowsItsFirstFrame()
+{
+    QTemporaryDir work;
+    const QString gif = work.filePath("moving.gif");
+    QVERIFY(writeAnimatedGif(gif));
+
+    const swf::Picture picture = swf::loadPicture(gif);
+    QCOMPARE(picture.width, 4);
+    QCOMPARE(picture.height, 2);
+    const auto *mapped = std::get_if<swf::ColorMappedPicture>(&picture.data);
+    QVERIFY(mapped);
+    QCOMPARE(mapped->colorCount, 4);
+    QCOMPARE(indicesOf(mapped->zlibData, 4, 4, 2), firstFrame);
+
+    // The same frame in the movie tollendar-make writes.
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("moving.gif")));
+    const Run run = runTool({"b.tnd", "b.swf"}, work.path());
+    QCOMPARE(run.exitCode, 0);
+    const Movie movie = readMovie(readFile(work.filePath("b.swf")));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    const Tag *bitmap = movie.find(36); // DefineBitsLossless2
+    QVERIFY(bitmap);
+    // CharacterID, format 3 (colour-mapped), width, height, colour count - 1, then zlib
+    QCOMPARE(int(static_cast<unsigned char>(bitmap->body.at(2))), 3);
+    QCOMPARE(u16(bitmap->body, 3), 4);
+    QCOMPARE(u16(bitmap->body, 5), 2);
+    QCOMPARE(int(static_cast<unsigned char>(bitmap->body.at(7))), 3);
+    QCOMPARE(indicesOf(bitmap->body.mid(8), 4, 4, 2), firstFrame);
+}
+
+void TestRobustFiles::nonAsciiPicturePath()
+{
+    QTemporaryDir work;
+    const QString folder = work.filePath(QStringLiteral("Caf\u00E9 \u2603 \u91D1"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/kn\u00F6pfe.jpg");
+    QVERIFY(QFile::copy(picture_, picture));
+
+    QCOMPARE(swf::loadPicture(picture).width, 16);
+
+    // Named in the button file by its full path, and by a relative one.
+    for (const QString &named : {picture, QStringLiteral("Caf\u00E9 \u2603 \u91D1/kn\u00F6pfe.jpg")}) {
+        QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(named)));
+        const Run run = runTool({"b.tnd", folder + "/b\u00FCtton.swf"}, work.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, native(folder + "/b\u00FCtton.swf") + '\n');
+        const Movie movie = readMovie(readFile(folder + "/b\u00FCtton.swf"));
+        QVERIFY2(movie.ok, qPrintable(movie.problem));
+        QCOMPARE(movie.find(21)->body.mid(2), readFile(picture)); // DefineBitsJPEG2: the JPEG as it is
+    }
+}
+
+// Flash players and Ruffle decode progressive JPEG in DefineBitsJPEG2; it goes in as it is.
+void TestRobustFiles::progressiveJpegGoesInUnchanged()
+{
+    QTemporaryDir work;
+    const QByteArray progressive = jpegBytes(patternImage(16, 8), 90, true);
+    QVERIFY(progressive.contains(QByteArray("\xFF\xC2", 2)));
+    QVERIFY(writeFile(work.filePath("p.jpg"), progressive));
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("p.jpg")));
+    const Run run = runTool({"b.tnd", "b.swf"}, work.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const Movie movie = readMovie(readFile(work.filePath("b.swf")));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QCOMPARE(movie.find(21)->body.mid(2), progressive);
+}
+
+// ---- failing writes ----------------------------------------------------------------
+
+void TestRobustFiles::fullDisk()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file-size limit (setrlimit)");
+#else
+    QFETCH(Writer, writer);
+    QFETCH(QString, name);
+    QTemporaryDir work;
+    const QString path = work.filePath(name);
+    QVERIFY(writeFile(path, "the earlier file"));
+    const QStringList before = entries(work.path());
+    QString message;
+    {
+        const FileSizeLimit limit(24);
+        QVERIFY(limit.ok());
+        try {
+            write(writer, path, picture_);
+        } catch (const tollendar::Error &error) {
+            message = error.message();
+        }
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Could not write %1: ").arg(native(path))), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("File too large")), qPrintable(message));
+    QCOMPARE(readFile(path), QByteArray("the earlier file"));
+    QCOMPARE(entries(work.path()), before);
+
+    // Once there is room again the same write works.
+    write(writer, path, picture_);
+    QVERIFY(readFile(path).size() > 24);
+    QCOMPARE(entries(work.path()), before);
+#endif
+}
+
+void TestRobustFiles::readOnlyFolder()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("folder permissions are POSIX here");
+#else
+    if (geteuid() == 0)
+        QSKIP("root ignores the permission bits of folders; run this test as an unprivileged user to check it");
+    QFETCH(Writer, writer);
+    QFETCH(QString, name);
+    QTemporaryDir work;
+    const QString folder = work.filePath("locked");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + '/' + name;
+    QVERIFY(writeFile(path, "the earlier file"));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QString message;
+    try {
+        write(writer, path, picture_);
+    } catch (const tollendar::Error &error) {
+        message = error.message();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(message.startsWith(QStringLiteral("Could not write %1: ").arg(native(path))), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("ermission denied")), qPrintable(message));
+    QCOMPARE(readFile(path), QByteArray("the earlier file"));
+    QCOMPARE(entries(folder), QStringList{name});
+#endif
+}
+
+void TestRobustFiles::toolOnAFullDisk_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("failing"); // the file named in the error
+    QTest::addColumn<int>("written");     // lines on standard output before it
+    // A 16 x 8 button is about 1 KB, the embed file 80 bytes, the page several KB.
+    QTest::newRow("no room for the SWF") << qint64(100) << "b.swf" << 0;
+    QTest::newRow("no room for the page") << qint64(4000) << "demobutton.htm" << 2;
+}
+
+void TestRobustFiles::toolOnAFullDisk()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file-size limit (setrlimit)");
+#else
+    QFETCH(qint64, limit);
+    QFETCH(QString, failing);
+    QFETCH(int, written);
+    QTemporaryDir work;
+    QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.swf"), "the earlier movie"));
+    QVERIFY(writeFile(work.filePath("demobutton.htm"), "the earlier page"));
+    const QStringList before = entries(work.path());
+
+    const Run run = runTool({"--javascript", "--page", "b.tnd", "b.swf"}, work.path(),
+                            [limit] { FileSizeLimit::inChild(rlim_t(limit)); });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out.count(QLatin1Char('\n')), written);
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not write %1: File too large\n")
+                          .arg(native(work.filePath(failing))));
+    if (written == 0)
+        QCOMPARE(readFile(work.filePath("b.swf")), QByteArray("the earlier movie"));
+    else
+        QVERIFY(readMovie(readFile(work.filePath("b.swf"))).ok);
+    QCOMPARE(readFile(work.filePath("demobutton.htm")), QByteArray("the earlier page"));
+    QStringList after = before;
+    if (written == 2)
+        after = QStringList{"b.js", "b.swf", "b.tnd", "demobutton.htm", "pic.jpg"};
+    QCOMPARE(entries(work.path()), after);
+#endif
+}
+
+// A real full disk: a small tmpfs in a mount namespace of this test's own.
+void TestRobustFiles::toolOnAFullTmpfs()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs Linux mount namespaces");
+#else
+    QTemporaryDir work;
+    const QString disk = work.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    const QByteArray where = QFile::encodeName(disk);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("cannot mount a small tmpfs here (needs root and mount namespaces)");
+    const auto unmount = qScopeGuard([&] { umount2(where.constData(), MNT_DETACH); });
+
+    QVERIFY(QFile::copy(picture_, disk + "/pic.jpg"));
+    QVERIFY(writeFile(disk + "/b.tnd", buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(disk + "/b.swf", "the earlier movie"));
+    {
+        // Fill what is left.
+        QFile filler(disk + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList before = entries(disk);
+
+    const Run run = runTool({"b.tnd", "b.swf"}, disk);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not write %1: No space left on device\n")
+                          .arg(native(disk + "/b.swf")));
+    QCOMPARE(readFile(disk + "/b.swf"), QByteArray("the earlier movie"));
+    QCOMPARE(entries(disk), before);
+
+    // The plain writers on the same disk.
+    for (Writer writer : {Writer::ButtonFile, Writer::DemoPage, Writer::Swf}) {
+        const QString path = disk + "/b.swf";
+        QString message;
+        try {
+            write(writer, path, disk + "/pic.jpg");
+        } catch (const tollendar::Error &error) {
+            message = error.message();
+        }
+        QVERIFY2(message == QStringLiteral("Could not write %1: No space left on device").arg(native(path)),
+                 qPrintable(message));
+        QCOMPARE(readFile(path), QByteArray("the earlier movie"));
+        QCOMPARE(entries(disk), before);
+    }
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestRobustFiles)
+#include "tst_robust_files.moc"
