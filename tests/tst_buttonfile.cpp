@@ -8,22 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testfiles.h"
+
 using namespace tollendar;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 ButtonSettings filled()
 {
@@ -73,7 +62,7 @@ void TestButtonFile::allEmptyIs26Bytes()
     ButtonSettings s;
     s.setTexts({});
     writeButtonFile(path, s);
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = testfiles::readFile(path);
     QCOMPARE(bytes.size(), 26);
     QCOMPARE(bytes, QByteArray("\r\n").repeated(13));
     QCOMPARE(readButtonFile(path), QStringList(13));
@@ -88,14 +77,14 @@ void TestButtonFile::exactBytesInFixedOrder()
     s.But_Name = "egold3.jpg";
     s.vendor = "Zoë";
     writeButtonFile(path, s);
-    QCOMPARE(readAll(path), QByteArray("Shop\r\n\r\n1\r\n0\r\n\r\n\r\n\r\n\r\nZo\xC3\xAB\r\n\r\nLINK\r\nLINK\r\negold3.jpg\r\n"));
+    QCOMPARE(testfiles::readFile(path), QByteArray("Shop\r\n\r\n1\r\n0\r\n\r\n\r\n\r\n\r\nZo\xC3\xAB\r\n\r\nLINK\r\nLINK\r\negold3.jpg\r\n"));
 }
 
 void TestButtonFile::shortFileEmptiesTheRest()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("five.tnd");
-    writeRaw(path, "Shop\r\n9.99\r\n85\r\n1\r\n42\r\n");
+    QVERIFY(testfiles::writeFile(path, "Shop\r\n9.99\r\n85\r\n1\r\n42\r\n"));
     QCOMPARE(readButtonFile(path), QStringList({"Shop", "9.99", "85", "1", "42", "", "", "", "", "", "", "", ""}));
 }
 
@@ -106,7 +95,7 @@ void TestButtonFile::linesAfterThe13thUnused()
     QByteArray bytes;
     for (int i = 1; i <= 20; ++i)
         bytes += "line" + QByteArray::number(i) + "\r\n";
-    writeRaw(path, bytes);
+    QVERIFY(testfiles::writeFile(path, bytes));
     const QStringList lines = readButtonFile(path);
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines.last(), "line13");
@@ -128,7 +117,7 @@ void TestButtonFile::lineEndStylesReadTheSame()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath("b.tnd");
-    writeRaw(path, bytes);
+    QVERIFY(testfiles::writeFile(path, bytes));
     QCOMPARE(readButtonFile(path), QStringList({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}));
 }
 
@@ -136,21 +125,21 @@ void TestButtonFile::saveOverLongerFileLeavesNothingOfIt()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("b.tnd");
-    writeRaw(path, QByteArray(5000, 'x') + "\r\n" + QByteArray("old\r\n").repeated(40));
+    QVERIFY(testfiles::writeFile(path, QByteArray(5000, 'x') + "\r\n" + QByteArray("old\r\n").repeated(40)));
     ButtonSettings s;
     s.setTexts({});
     writeButtonFile(path, s);
-    QCOMPARE(readAll(path), QByteArray("\r\n").repeated(13));
+    QCOMPARE(testfiles::readFile(path), QByteArray("\r\n").repeated(13));
 }
 
 void TestButtonFile::failedSaveKeepsEarlierFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.tnd");
-    writeRaw(path, "earlier\r\n");
+    QVERIFY(testfiles::writeFile(path, "earlier\r\n"));
     QFile::setPermissions(path, QFile::ReadOwner);
     QVERIFY_THROWS_EXCEPTION(Error, writeButtonFile(path, filled()));
-    QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
+    QCOMPARE(testfiles::readFile(path), QByteArray("earlier\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -168,7 +157,7 @@ void TestButtonFile::defaultsWrittenInTheirOrder()
     QFETCH(QByteArray, last);
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.tnd");
-    writeRaw(path, QByteArray("stale\r\n").repeated(30));
+    QVERIFY(testfiles::writeFile(path, QByteArray("stale\r\n").repeated(30)));
     ButtonSettings s = filled();
     s.javascript = javascript;
     s.defaults = !javascript;
@@ -178,7 +167,7 @@ void TestButtonFile::defaultsWrittenInTheirOrder()
                                     .join("\r\n")
                                     .toUtf8()
                                 + "\r\n" + last + "\r\n";
-    QCOMPARE(readAll(path), expected);
+    QCOMPARE(testfiles::readFile(path), expected);
 
     // Round trip into an empty record.
     ButtonSettings back;
@@ -216,7 +205,7 @@ void TestButtonFile::defaultsLine9()
     QFETCH(bool, tickedAfter);
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.tnd");
-    writeRaw(path, QByteArray("x\r\n").repeated(8) + line9 + "\r\n");
+    QVERIFY(testfiles::writeFile(path, QByteArray("x\r\n").repeated(8) + line9 + "\r\n"));
     ButtonSettings s;
     s.javascript = tickedBefore;
     applyDefaults(s, readDefaultsFile(path));
@@ -228,7 +217,7 @@ void TestButtonFile::defaultsShortFiles()
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.tnd");
 
-    writeRaw(path, "P\r\nE\r\nR\r\nPOST\r\nC\r\nGET\r\nI\r\negold2.jpg\r\n");
+    QVERIFY(testfiles::writeFile(path, "P\r\nE\r\nR\r\nPOST\r\nC\r\nGET\r\nI\r\negold2.jpg\r\n"));
     ButtonSettings eight;
     eight.javascript = true;
     applyDefaults(eight, readDefaultsFile(path));
@@ -236,7 +225,7 @@ void TestButtonFile::defaultsShortFiles()
     QCOMPARE(eight.But_Name, "egold2.jpg");
     QVERIFY(eight.javascript);
 
-    writeRaw(path, "P\nE\nR\n");
+    QVERIFY(testfiles::writeFile(path, "P\nE\nR\n"));
     ButtonSettings three = filled();
     three.javascript = false;
     applyDefaults(three, readDefaultsFile(path));
@@ -252,7 +241,7 @@ void TestButtonFile::defaultsLeaveOtherFieldsAlone()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.tnd");
-    writeRaw(path, QByteArray("d\r\n").repeated(8) + "Yes\r\n");
+    QVERIFY(testfiles::writeFile(path, QByteArray("d\r\n").repeated(8) + "Yes\r\n"));
     ButtonSettings s = filled();
     s.PanelSWFBackColor = QColor(1, 2, 3);
     s.defaults = true;

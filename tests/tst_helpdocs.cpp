@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testfiles.h"
+
 namespace {
 
 QString binFile(const QString &name)
@@ -50,12 +52,6 @@ QByteArray run(const QString &tool, const QStringList &args, bool *ok)
     if (!*ok)
         qWarning("%s %s: %s", qPrintable(tool), qPrintable(args.join(' ')), process.readAllStandardError().constData());
     return process.readAllStandardOutput();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // HTML text with runs of white space made one blank, as a browser shows it.
@@ -109,7 +105,7 @@ class TestHelpDocs : public QObject {
         const QString target = work.filePath(QStringLiteral("page-") + name);
         bool ok = false;
         run(QStringLiteral("chmls"), {QStringLiteral("extract"), chmPath(), QLatin1Char('/') + name, target}, &ok);
-        return ok ? QString::fromUtf8(readAll(target)) : QString();
+        return ok ? QString::fromUtf8(testfiles::readFile(target)) : QString();
     }
 
 private slots:
@@ -151,7 +147,7 @@ private slots:
         bool ok = false;
         run(QStringLiteral("chmls"), {QStringLiteral("extracttoc"), chmPath(), out}, &ok);
         QVERIFY(ok);
-        const QList<SitemapEntry> toc = sitemapEntries(QString::fromUtf8(readAll(out)));
+        const QList<SitemapEntry> toc = sitemapEntries(QString::fromUtf8(testfiles::readFile(out)));
 
         // The topics a merchant looks for, in the order of the contents.
         const QList<QPair<QString, QString>> chapters = {
@@ -195,7 +191,7 @@ private slots:
         bool ok = false;
         run(QStringLiteral("chmls"), {QStringLiteral("extractindex"), chmPath(), out}, &ok);
         QVERIFY(ok);
-        const QList<SitemapEntry> index = sitemapEntries(QString::fromUtf8(readAll(out)));
+        const QList<SitemapEntry> index = sitemapEntries(QString::fromUtf8(testfiles::readFile(out)));
         QVERIFY2(index.size() >= 40, qPrintable(QString::number(index.size())));
         QSet<QString> names;
         for (const SitemapEntry &e : index) {
@@ -298,7 +294,7 @@ private slots:
             bool ok = false;
             run(QStringLiteral("chmls"), {QStringLiteral("extract"), chmPath(), QLatin1Char('/') + name, target}, &ok);
             QVERIFY(ok);
-            QCOMPARE(readAll(target), readAll(binFile(name)));
+            QCOMPARE(testfiles::readFile(target), testfiles::readFile(binFile(name)));
         }
     }
 

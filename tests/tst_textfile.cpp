@@ -6,25 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testfiles.h"
+
 
 using namespace tollendar;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QByteArray utf16(const QString &text, bool bigEndian)
 {
@@ -99,7 +86,7 @@ void TestTextFile::readFromFileMatchesDecode()
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
     const QString path = dir.filePath("in.tnd");
-    writeRaw(path, bytes);
+    QVERIFY(testfiles::writeFile(path, bytes));
     QCOMPARE(readTextLines(path, 4), lines);
 }
 
@@ -110,7 +97,7 @@ void TestTextFile::lineEndSplitAcrossReadChunks()
     const QString path = dir.filePath("chunks.tnd");
     QByteArray bytes(64 * 1024 - 1, 'x');
     bytes += "\r\nsecond\r\nthird";
-    writeRaw(path, bytes);
+    QVERIFY(testfiles::writeFile(path, bytes));
     const QStringList lines = readTextLines(path, 4);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0].size(), 64 * 1024 - 1);
@@ -121,7 +108,7 @@ void TestTextFile::lineEndSplitAcrossReadChunks()
     // And a UTF-8 sequence cut by the chunk border.
     QByteArray cut(64 * 1024 - 1, 'y');
     cut += "\xC3\xB8\nz";
-    writeRaw(path, cut);
+    QVERIFY(testfiles::writeFile(path, cut));
     const QStringList cutLines = readTextLines(path, 2);
     QCOMPARE(cutLines[0], QString(64 * 1024 - 1, u'y') + u'ø');
     QCOMPARE(cutLines[1], "z");
@@ -132,7 +119,7 @@ void TestTextFile::longLineReadWhole()
     QTemporaryDir dir;
     const QString path = dir.filePath("long.tnd");
     const QByteArray line(3 * 1024 * 1024 + 17, 'L');
-    writeRaw(path, line + "\r\nnext");
+    QVERIFY(testfiles::writeFile(path, line + "\r\nnext"));
     const QStringList lines = readTextLines(path, 2);
     QCOMPARE(lines[0].size(), line.size());
     QCOMPARE(lines[1], "next");
@@ -143,7 +130,7 @@ void TestTextFile::invalidBytesDoNotStopReading()
     QTemporaryDir dir;
     const QString path = dir.filePath("odd.tnd");
     // UTF-16 with an odd number of bytes, then plain binary noise.
-    writeRaw(path, utf16("ab\ncd", false) + QByteArray("\x01"));
+    QVERIFY(testfiles::writeFile(path, utf16("ab\ncd", false) + QByteArray("\x01")));
     const QStringList odd = readTextLines(path, 3);
     QCOMPARE(odd[0], "ab");
     QVERIFY(odd[1].startsWith("cd"));
@@ -152,7 +139,7 @@ void TestTextFile::invalidBytesDoNotStopReading()
     QByteArray noise;
     for (int i = 0; i < 4096; ++i)
         noise += char((i * 7919) & 0xFF);
-    writeRaw(path, noise);
+    QVERIFY(testfiles::writeFile(path, noise));
     QCOMPARE(readTextLines(path, 13).size(), 13);
 }
 
@@ -171,7 +158,7 @@ void TestTextFile::writeReadRoundTrip()
     const QString path = dir.filePath("round.tnd");
     const QStringList lines = {" lead", "trail ", "", "Zürich €", "\t", "日本語"};
     writeTextLines(path, lines);
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = testfiles::readFile(path);
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(readTextLines(path, lines.size()), lines);
@@ -181,9 +168,9 @@ void TestTextFile::writeReplacesLongerFileCompletely()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("over.tnd");
-    writeRaw(path, QByteArray(1000, 'z'));
+    QVERIFY(testfiles::writeFile(path, QByteArray(1000, 'z')));
     writeTextLines(path, {"short"});
-    QCOMPARE(readAll(path), QByteArray("short\r\n"));
+    QCOMPARE(testfiles::readFile(path), QByteArray("short\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"over.tnd"}));
 }
 
@@ -204,7 +191,7 @@ void TestTextFile::writeOverReadOnlyFileLeavesIt()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("ro.tnd");
-    writeRaw(path, "old\r\n");
+    QVERIFY(testfiles::writeFile(path, "old\r\n"));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
     try {
         writeTextLines(path, {"new"});
@@ -213,7 +200,7 @@ void TestTextFile::writeOverReadOnlyFileLeavesIt()
         QVERIFY2(e.message().contains("read-only"), qPrintable(e.message()));
         QVERIFY(e.message().contains(QDir::toNativeSeparators(path)));
     }
-    QCOMPARE(readAll(path), QByteArray("old\r\n"));
+    QCOMPARE(testfiles::readFile(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"ro.tnd"}));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -242,7 +229,7 @@ void TestTextFile::readMissingFileNamesIt()
 void TestTextFile::fileExistsOnlyForFiles()
 {
     QTemporaryDir dir;
-    writeRaw(dir.filePath("f.jpg"), "x");
+    QVERIFY(testfiles::writeFile(dir.filePath("f.jpg"), "x"));
     QVERIFY(QDir(dir.path()).mkdir("d.jpg"));
     QVERIFY(fileExists(dir.filePath("f.jpg")));
     QVERIFY(!fileExists(dir.filePath("d.jpg")));
@@ -259,7 +246,7 @@ void TestTextFile::readStopsAfterLastWantedLine()
     QByteArray lines;
     for (int i = 1; i <= 14; ++i)
         lines += QByteArray::number(i) + "\r\n";
-    writeRaw(path, lines);
+    QVERIFY(testfiles::writeFile(path, lines));
     QFile f(path);
     if (!f.resize(qint64(64) << 30))
         QSKIP("this file system cannot hold a sparse 64 GiB file");
