@@ -207,7 +207,12 @@ void Form1::InitializeComponent()
         box->setFont(baseFont(8.25, true));
         box->setFocusPolicy(Qt::NoFocus);
         // The caption sits in the frame's top edge, as the classic style draws it.
-        static QStyle *const classic = QStyleFactory::create(QStringLiteral("Windows"));
+        static QStyle *const classic = [] {
+            QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+            if (style)
+                style->setParent(qApp); // ends with the application
+            return style;
+        }();
         if (classic)
             box->setStyle(classic);
         return box;
