@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,6 +307,8 @@ private slots:
         for (int i = 13; i <= 21; ++i)
             pictures << QStringLiteral("sp%1.jpg").arg(i);
         QCOMPARE(entries(form->But_Name), pictures);
+        // The picture list's entries are 13 pixels high at the base scale.
+        QCOMPARE(form->But_Name->view()->sizeHintForRow(0), LayoutScale::measured().y(13));
     }
 
     // Typed text that matches no entry becomes the text; the list stays.
