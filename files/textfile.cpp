@@ -16,7 +16,12 @@ namespace {
 
 constexpr qint64 ReadChunkSize = 64 * 1024;
 
-QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+// Absolute: the demo page is written by a bare name into a folder that the
+// save dialog chose, and the report has to say which folder that was.
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+}
 
 // Collects lines from decoded text that arrives in pieces. A CR at the very
 // end of a piece may be the first half of a CR LF, so it waits for the next.
