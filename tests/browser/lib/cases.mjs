@@ -7,6 +7,8 @@
 export const pictures = {
   jpeg: { file: "browser-button.jpg", width: 97, height: 41, kind: "jpeg", probe: [12, 12, 30, 60, 140] },
   gif: { file: "browser-transparent.gif", width: 60, height: 36, kind: "gif", probe: [30, 5, 220, 20, 20], transparentPoint: [6, 18] },
+  // Progressive (SOF2), from Qt's encoder: red left half, blue right half.
+  progressive: { file: "robust-progressive.jpg", width: 64, height: 32, kind: "jpeg", probe: [48, 16, 40, 40, 200] },
 };
 
 const allFilled = {
@@ -62,6 +64,7 @@ export const buttonCases = [
     picture: pictures.gif,
     background: "1E64C8",
   },
+  { name: "progressive JPEG", fields: { ...empty, price: "3" }, picture: pictures.progressive },
   {
     name: "JPEG on a non-white background",
     fields: { ...empty, email: "42" },
