@@ -149,10 +149,12 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList &arguments, const QString &folder, std::function<void()> inChild = {})
+Run runTool(const QStringList &arguments, const QString &folder, std::function<void()> inChild = {},
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(environment);
 #ifdef Q_OS_UNIX
     if (inChild)
         process.setChildProcessModifier(inChild);
@@ -291,6 +293,7 @@ private slots:
     void toolOnAFullDisk_data();
     void toolOnAFullDisk();
     void toolOnAFullTmpfs();
+    void toolOpenWithNoBrowser();
 
 private:
     QTemporaryDir dir_;
@@ -729,6 +732,30 @@ void TestRobustFiles::toolOnAFullTmpfs()
         QCOMPARE(entries(disk), before);
     }
 #endif
+}
+
+// The offscreen platform has no program to show pages, as a desktop without
+// a browser: the page stays written and the failure is reported.
+void TestRobustFiles::toolOpenWithNoBrowser()
+{
+    QTemporaryDir work;
+    QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const Run run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {}, environment);
+    QCOMPARE(run.exitCode, 1);
+    const QString page = native(work.filePath("demobutton.htm"));
+    QCOMPARE(run.out, native(work.filePath("b.swf")) + '\n' + page + '\n');
+    // Qt's platform plugin may add warnings of its own before it; the tool's report is one line, the last.
+    QVERIFY2(run.err.endsWith(
+                 QStringLiteral("\ntollendar-make: Could not open %1: no program to show web pages was found\n").arg(page)) ||
+                 run.err == QStringLiteral("tollendar-make: Could not open %1: no program to show web pages was found\n").arg(page),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1String("tollendar-make:")), 1);
+    QVERIFY(readFile(page).startsWith("<b>Do Not Worry"));
+    QVERIFY(readMovie(readFile(work.filePath("b.swf"))).ok);
+    QCOMPARE(entries(work.path()), (QStringList{"b.swf", "b.tnd", "demobutton.htm", "pic.jpg"}));
 }
 
 QTEST_GUILESS_MAIN(TestRobustFiles)

@@ -519,6 +519,35 @@ private slots:
 #endif
     }
 
+    // No program to show the help documents (the offscreen platform has none):
+    // each is reported, and nothing else changes.
+    void helpWithNoViewer()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const auto restore = qScopeGuard([this] { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl"); });
+        uitest::writeBytes(path("egold.chm"), "help");
+        uitest::writeBytes(path("tollendarinflash.pdf"), "%PDF-1.4");
+        form->productname->setText(QStringLiteral("Shop"));
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        const QStringList texts = form->currentSettings().texts();
+        const QStringList files = entries(path(QString()));
+        form->menuItem9->trigger();
+        form->menuItem10->trigger();
+        QCOMPARE(uitest::reports(),
+                 (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: no program is set up to show it")
+                                  .arg(native("egold.chm")),
+                              QStringLiteral("Help > How do I use my button in Macromedia Flash? failed.\n\n"
+                                             "Could not open %1: no program is set up to show it")
+                                  .arg(native("tollendarinflash.pdf"))}));
+        QCOMPARE(form->currentSettings().texts(), texts);
+        QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
+        QCOMPARE(QDir::currentPath(), path(QString()));
+        QCOMPARE(entries(path(QString())), files);
+        QVERIFY(form->isVisible());
+        uitest::reports().clear();
+        checkStillWorks();
+    }
+
     // The folder chosen in the Save dialog is removed before the file is written.
     void saveIntoAFolderThatVanished()
     {
