@@ -294,6 +294,8 @@ private slots:
     void toolOnAFullDisk();
     void toolOnAFullTmpfs();
     void toolOpenWithNoBrowser();
+    void toolRefusesFolders_data();
+    void toolRefusesFolders();
 
 private:
     QTemporaryDir dir_;
@@ -756,6 +758,35 @@ void TestRobustFiles::toolOpenWithNoBrowser()
     QVERIFY(readFile(page).startsWith("<b>Do Not Worry"));
     QVERIFY(readMovie(readFile(work.filePath("b.swf"))).ok);
     QCOMPARE(entries(work.path()), (QStringList{"b.swf", "b.tnd", "demobutton.htm", "pic.jpg"}));
+}
+
+void TestRobustFiles::toolRefusesFolders_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("button file is a folder") << "folder.tnd" << "b.swf" << "Could not read %1: it is a folder, not a file";
+    QTest::newRow("SWF is a folder") << "b.tnd" << "folder.swf" << "Could not write %1: it is a folder";
+}
+
+void TestRobustFiles::toolRefusesFolders()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, output);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(QDir().mkpath(work.filePath("folder.tnd")));
+    QVERIFY(QDir().mkpath(work.filePath("folder.swf")));
+    const QStringList before = entries(work.path());
+    const Run run = runTool({"--page", button, output}, work.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    const QString folder = button.startsWith(QLatin1String("folder")) ? button : output;
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: ") + said.arg(native(work.filePath(folder))) + '\n');
+    QCOMPARE(entries(work.path()), before);
+    QVERIFY(QDir(work.filePath(folder)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRobustFiles)

@@ -519,6 +519,31 @@ private slots:
 #endif
     }
 
+    // The program folder (MyPath, here from a command-line open) is removed
+    // while the save dialog of Create Button is open: the defaults file
+    // cannot be written, and that is reported.
+    void defaultsIntoAFolderThatVanished()
+    {
+        QVERIFY(QDir().mkpath(path("prog")));
+        uitest::writeBytes(path("start.tnd"), QByteArray("Shop\r\n").repeated(12) + "egold1.jpg\r\n");
+        form = std::make_unique<Form1>(
+            QStringLiteral("\"%1\" \"%2\"").arg(native("prog/tollendar.exe"), native("start.tnd")));
+        form->show();
+        QCOMPARE(form->MyPath, native("prog") + QDir::separator());
+        QCOMPARE(form->productname->text(), QStringLiteral("Shop"));
+        form->defaults->setChecked(true);
+        uitest::cancelFileDialog(QStringLiteral("saveFileDialog2"),
+                                 [&](QFileDialog *) { QVERIFY(QDir(path("prog")).removeRecursively()); });
+        form->button1->click();
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].startsWith(QStringLiteral("Create Button failed.\n\nCould not write %1: ")
+                                                     .arg(native("prog/defaults.tnd"))),
+                 qPrintable(uitest::reports()[0]));
+        QVERIFY(!QFileInfo::exists(path("prog")));
+        uitest::reports().clear();
+        checkStillWorks();
+    }
+
     // No program to show the help documents (the offscreen platform has none):
     // each is reported, and nothing else changes.
     void helpWithNoViewer()
