@@ -335,6 +335,32 @@ private slots:
         checkStillWorks();
     }
 
+    // A button file that cannot be read is reported and changes no field.
+    void openUnreadableButtonFile()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file permissions are POSIX here");
+#else
+        if (geteuid() == 0)
+            QSKIP("root reads files whatever their permission bits; run this test as an unprivileged user to check it");
+        uitest::writeBytes(path("locked.tnd"), QByteArray("Other\r\n").repeated(13));
+        QVERIFY(QFile::setPermissions(path("locked.tnd"), QFile::WriteOwner));
+        form->productname->setText(QStringLiteral("Shop"));
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        const QStringList texts = form->currentSettings().texts();
+        open(path("locked.tnd"));
+        QFile::setPermissions(path("locked.tnd"), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].startsWith(
+                     QStringLiteral("File > Open failed.\n\nCould not read %1: ").arg(native("locked.tnd"))),
+                 qPrintable(uitest::reports()[0]));
+        QVERIFY2(uitest::reports()[0].contains(QLatin1String("ermission denied")), qPrintable(uitest::reports()[0]));
+        QCOMPARE(form->currentSettings().texts(), texts);
+        uitest::reports().clear();
+        checkStillWorks();
+#endif
+    }
+
     // ---- pictures -------------------------------------------------------------
 
     void badPicture_data()
