@@ -32,6 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList read = tollendar::readButtonFile(path);
     FUZZ_CHECK(read == decoded);
 
+    // Again with the input moved onto the reader's 64 KiB chunk boundary, so
+    // that a CR LF, a UTF-8 sequence or a UTF-16 code unit can be split
+    // between two reads. The first byte picks the offset and the padding:
+    // one long first line in UTF-8, or in UTF-16 behind its mark.
+    if (size > 1) {
+        const qsizetype offset = 65536 - 1 - (data[0] % 8);
+        const QByteArray padding = data[0] & 8 ? (QByteArray("\xFF\xFE") + QByteArray("p\0", 2).repeated(32767)).left(offset)
+                                               : QByteArray(offset, 'p');
+        const QByteArray shifted = padding + bytes.mid(1);
+        const QString shiftedPath = dir.filePath(QStringLiteral("shifted.tnd"));
+        QFile file(shiftedPath);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        FUZZ_CHECK(file.write(shifted) == shifted.size());
+        file.close();
+        FUZZ_CHECK(tollendar::readButtonFile(shiftedPath) == tollendar::decodeTextLines(shifted, 13));
+    }
+
     const tollendar::DefaultsValues defaults = tollendar::readDefaultsFile(path);
     const QStringList nine = tollendar::decodeTextLines(bytes, 9);
     FUZZ_CHECK(defaults.But_Name == nine[7]);

@@ -275,6 +275,8 @@ private slots:
 
     void badButtonFiles_data();
     void badButtonFiles();
+    void cutSequenceAtAReadBoundary_data();
+    void cutSequenceAtAReadBoundary();
     void toolOnBadButtonFiles_data();
     void toolOnBadButtonFiles();
     void badValuesNameTheMovie_data();
@@ -374,6 +376,47 @@ void TestRobustFiles::badButtonFiles()
     const QString again = dir_.filePath("again.tnd");
     tollendar::writeButtonFile(again, settings);
     QVERIFY(tollendar::readButtonFile(again) == read);
+}
+
+// The file is read in pieces of 64 KiB. An invalid UTF-8 sequence whose
+// first bytes end one piece must not take the next piece's first byte with
+// it: that byte may be a line end, and the fields would then shift.
+void TestRobustFiles::cutSequenceAtAReadBoundary_data()
+{
+    QTest::addColumn<QByteArray>("start"); // the last bytes of the first 64 KiB
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addColumn<QString>("cut");      // how the first line of 'p's ends
+    QTest::addColumn<QStringList>("lines"); // the lines after it
+    // Qt gives one U+FFFD for each byte of a sequence that breaks off.
+    QTest::newRow("E2, then LF LF") << QByteArray("\xE2") << QByteArray("\n\nb") << QStringLiteral("\uFFFD")
+                                    << QStringList{"", "b"};
+    QTest::newRow("F0 9F, then CR LF") << QByteArray("\xF0\x9F") << QByteArray("\r\nb")
+                                       << QStringLiteral("\uFFFD\uFFFD") << QStringList{"b"};
+    QTest::newRow("C3, then CR") << QByteArray("\xC3") << QByteArray("\rb\rc") << QStringLiteral("\uFFFD")
+                                 << QStringList{"b", "c"};
+    QTest::newRow("F2, then a letter") << QByteArray("\xF2") << QByteArray("x\r\nb") << QStringLiteral("\uFFFDx")
+                                       << QStringList{"b"};
+    // A whole sequence cut by the boundary still reads whole.
+    QTest::newRow("E2 82 | AC") << QByteArray("\xE2\x82") << QByteArray("\xAC\nb") << QStringLiteral("\u20AC")
+                                << QStringList{"b"};
+}
+
+void TestRobustFiles::cutSequenceAtAReadBoundary()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, rest);
+    QFETCH(QString, cut);
+    QFETCH(QStringList, lines);
+    const qsizetype padding = 65536 - start.size();
+    const QByteArray bytes = QByteArray(padding, 'p') + start + rest;
+    QStringList expected{QString(padding, u'p') + cut};
+    expected += lines;
+    while (expected.size() < 13)
+        expected << QString();
+    const QString path = dir_.filePath("boundary.tnd");
+    QVERIFY(writeFile(path, bytes));
+    QCOMPARE(tollendar::readButtonFile(path), expected);
+    QCOMPARE(tollendar::decodeTextLines(bytes, 13), expected);
 }
 
 void TestRobustFiles::toolOnBadButtonFiles_data()
