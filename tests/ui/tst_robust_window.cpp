@@ -458,6 +458,33 @@ private slots:
         QCOMPARE(opened.size(), 1);
     }
 
+    // A picture name of megabytes (from a damaged button file, say) is named
+    // in the report by its start and end, so that the box shows at once.
+    void hugePictureNameIsReportedShortly()
+    {
+        tollendar::setErrorReportHook({});
+        const auto rehook = qScopeGuard([] { uitest::watchReports(); });
+        const QString huge = QStringLiteral("x").repeated(2 * 1024 * 1024) + QStringLiteral("\U0001F600.jpg");
+        uitest::writeBytes(path("huge.tnd"), QByteArray("\r\n").repeated(12) + huge.toUtf8() + "\r\n");
+        open(path("huge.tnd"));
+        QCOMPARE(form->But_Name->currentText(), huge);
+        QString text;
+        uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [&](QMessageBox *box) {
+            text = box->text();
+            box->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
+        });
+        createButton(path("out/b"));
+        // Named relative to the SWF's folder, which the save dialog has made current.
+        QVERIFY2(text.startsWith(QStringLiteral("Create Button failed.\n\nCould not read the picture %1xxx")
+                                     .arg(native("out") + QDir::separator())),
+                 qPrintable(text.left(200)));
+        QVERIFY2(text.endsWith(QStringLiteral("xxx\U0001F600.jpg: the file does not exist")), qPrintable(text.right(200)));
+        QVERIFY2(text.size() < 2100, qPrintable(QString::number(text.size())));
+        QVERIFY(text.contains(QStringLiteral(" \u2026 ")));
+        QCOMPARE(entries(path("out")), QStringList());
+        QVERIFY(form->isVisible());
+    }
+
     // ---- failing writes ---------------------------------------------------------
 
     void fullDisk_data() { addTargetRows(false); }
