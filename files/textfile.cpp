@@ -108,22 +108,15 @@ qsizetype detectEncoding(const QByteArray &head, QStringConverter::Encoding &enc
     return 0;
 }
 
-// How much of bytes ends with a whole UTF-8 sequence (or with bytes that no
-// further byte can complete). Qt's decoder, handed the start of a sequence at
-// the end of one piece, drops the first byte of the next piece when the
-// sequence turns out to be invalid, and that byte may be a line end: so a
-// piece goes to the decoder only up to here, and the rest waits for the next.
-qsizetype wholeUtf8Length(const QByteArray &bytes)
+// Where the bytes after the last CR or LF begin; 0 when there is none.
+qsizetype afterLastLineEnd(const QByteArray &bytes)
 {
-    const qsizetype n = bytes.size();
-    for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
-        const auto c = static_cast<unsigned char>(bytes.at(n - back));
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte: look further back for the lead
-        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return back < length ? n - back : n;
+    for (qsizetype i = bytes.size(); i > 0; --i) {
+        const char c = bytes.at(i - 1);
+        if (c == '\n' || c == '\r')
+            return i;
     }
-    return n;
+    return 0;
 }
 
 // Reads pieces from next() until it gives nothing or maxLines lines are complete.
@@ -144,15 +137,23 @@ QStringList decodeLines(NextChunk next, int maxLines)
     QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
     LineSplitter splitter(maxLines);
     bool atEnd = false;
-    QByteArray held; // the start of a UTF-8 sequence that the next piece completes
+    // Qt's UTF-8 decoder, left inside a sequence at the end of one piece,
+    // drops the first byte of the next piece when the sequence proves
+    // invalid, and that byte may be a line end. A line end is one byte in
+    // UTF-8 and leaves the decoder clean, so UTF-8 goes to it in whole lines:
+    // what follows the last line end waits here for the rest of its line.
+    QByteArray held;
     while (!atEnd && !splitter.full()) {
         atEnd = chunk.isEmpty(); // a read of nothing is the end of the file
-        QByteArray piece = held.isEmpty() ? chunk : held + chunk;
-        held.clear();
-        if (!atEnd && encoding == QStringConverter::Utf8) {
-            const qsizetype whole = wholeUtf8Length(piece);
-            held = piece.mid(whole);
-            piece.truncate(whole);
+        QByteArray piece;
+        if (encoding != QStringConverter::Utf8 || atEnd) {
+            piece = held + chunk;
+            held.clear();
+        } else if (const qsizetype end = afterLastLineEnd(chunk); end == 0) {
+            held += chunk; // the line goes on
+        } else {
+            piece = held + chunk.left(end);
+            held = chunk.mid(end);
         }
         // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
         splitter.feed(decoder.decode(piece), atEnd);

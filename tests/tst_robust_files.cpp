@@ -396,6 +396,8 @@ void TestRobustFiles::cutSequenceAtAReadBoundary_data()
                                  << QStringList{"b", "c"};
     QTest::newRow("F2, then a letter") << QByteArray("\xF2") << QByteArray("x\r\nb") << QStringLiteral("\uFFFDx")
                                        << QStringList{"b"};
+    QTest::newRow("F2 F2, then D6 CR") << QByteArray("\xF2\xF2") << QByteArray("\xD6\rb")
+                                       << QStringLiteral("\uFFFD\uFFFD\uFFFD") << QStringList{"b"};
     // A whole sequence cut by the boundary still reads whole.
     QTest::newRow("E2 82 | AC") << QByteArray("\xE2\x82") << QByteArray("\xAC\nb") << QStringLiteral("\u20AC")
                                 << QStringList{"b"};
