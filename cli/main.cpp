@@ -166,10 +166,22 @@ bool hasDisplay()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Standard error carries the tool's own one-line report; the notes that Qt's
+// platform plugins print on the way (a missing runtime folder, a service they
+// lack) would turn it into several. Critical and fatal messages still go out.
+QtMessageHandler standardHandler = nullptr;
+
+void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && standardHandler)
+        standardHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    standardHandler = qInstallMessageHandler(dropQtNotes);
     // A display is needed only to hand the page to the desktop; without one
     // a GUI application would abort, so the run stops with a message instead.
     const bool open = wantsOpen(argc, argv);

@@ -790,16 +790,14 @@ void TestRobustFiles::toolOpenWithNoBrowser()
     QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // Qt notes its absence
     const Run run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {}, environment);
     QCOMPARE(run.exitCode, 1);
     const QString page = native(work.filePath("demobutton.htm"));
     QCOMPARE(run.out, native(work.filePath("b.swf")) + '\n' + page + '\n');
-    // Qt's platform plugin may add warnings of its own before it; the tool's report is one line, the last.
-    QVERIFY2(run.err.endsWith(
-                 QStringLiteral("\ntollendar-make: Could not open %1: no program to show web pages was found\n").arg(page)) ||
-                 run.err == QStringLiteral("tollendar-make: Could not open %1: no program to show web pages was found\n").arg(page),
-             qPrintable(run.err));
-    QCOMPARE(run.err.count(QLatin1String("tollendar-make:")), 1);
+    // One line: the notes of Qt's platform plugin (no runtime folder, no
+    // service to open documents) stay out of it.
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not open %1: no program to show web pages was found\n").arg(page));
     QVERIFY(readFile(page).startsWith("<b>Do Not Worry"));
     QVERIFY(readMovie(readFile(work.filePath("b.swf"))).ok);
     QCOMPARE(entries(work.path()), (QStringList{"b.swf", "b.tnd", "demobutton.htm", "pic.jpg"}));
