@@ -3,6 +3,8 @@
 // Shared by the window tests: driving the real file dialogs, watching error
 // reports, making small pictures and reading SWF bytes.
 
+#include "../testfiles.h"
+
 #include "ui/errorreport.h"
 #include "ui/form1.h"
 #include "ui/picturebutton.h"
@@ -94,17 +96,12 @@ inline void writeJpeg(const QString &path, int width, int height, QColor colour 
 
 inline QByteArray readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return testfiles::readFile(path);
 }
 
 inline void writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
+    QVERIFY2(testfiles::writeFile(path, bytes), qPrintable(path));
 }
 
 inline QString crlfLines(const QStringList &lines)
