@@ -6,6 +6,7 @@
 #include "output/buttonwriter.h"
 #include "output/demopage.h"
 #include "settings/addresses.h"
+#include "settings/error.h"
 #include "swf/picture.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,34 @@ void printWritten(const QString &path)
     std::fflush(stdout);
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    const auto key = [](const QString &path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+#ifdef Q_OS_WIN
+    return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
+#else
+    return key(a) == key(b);
+#endif
+}
+
+// Nothing asks before a file is replaced here, so no file the run reads, nor
+// one it has just written, may be overwritten by a later one.
+void refuseOverwrites(const QList<std::pair<QString, const char *>> &files)
+{
+    for (qsizetype later = 1; later < files.size(); ++later) {
+        for (qsizetype earlier = 0; earlier < later; ++earlier) {
+            if (sameFile(files[later].first, files[earlier].first))
+                throw tollendar::Error(QStringLiteral("Could not write %1: it is also %2")
+                                           .arg(QDir::toNativeSeparators(QFileInfo(files[later].first).absoluteFilePath()),
+                                                QLatin1String(files[earlier].second)));
+        }
+    }
+}
+
 int run(const Options &options)
 {
     tollendar::ButtonSettings settings;
@@ -122,6 +151,17 @@ int run(const Options &options)
     const swf::Picture picture = swf::loadPicture(settings.But_Name);
 
     const QString swfPath = QDir::toNativeSeparators(QFileInfo(options.outputFile).absoluteFilePath());
+    const QString pagePath = QFileInfo(swfPath).absoluteDir().filePath(QLatin1String(tollendar::DemoPageFileName));
+    const tollendar::EmbedFileNames names = tollendar::embedFileNames(swfPath);
+    QList<std::pair<QString, const char *>> files = {{options.buttonFile, "the button file"},
+                                                     {settings.But_Name, "the picture"},
+                                                     {swfPath, "the button SWF"}};
+    if (options.javascript)
+        files.append({names.jfile, "the embed file"});
+    if (options.page)
+        files.append({pagePath, "the demo page"});
+    refuseOverwrites(files);
+
     tollendar::writePaymentButton(settings, QSize(picture.width, picture.height), settings.PanelSWFBackColor,
                                   swfPath);
     printWritten(swfPath);
@@ -132,14 +172,12 @@ int run(const Options &options)
     page.javascript = options.javascript;
     page.demoSiteUrl = QString::fromUtf8(tollendar::DemoSiteUrl);
     if (options.javascript) {
-        const tollendar::EmbedFileNames names = tollendar::embedFileNames(swfPath);
         tollendar::writeEmbedFile(names.jfile, page.swfName);
         page.jfile = names.jfile;
         page.jfileshort = names.jfileshort;
         printWritten(names.jfile);
     }
     if (options.page) {
-        const QString pagePath = QFileInfo(swfPath).absoluteDir().filePath(QLatin1String(tollendar::DemoPageFileName));
         tollendar::writeDemoPage(pagePath, page);
         printWritten(pagePath);
         if (options.open && !QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath))) {

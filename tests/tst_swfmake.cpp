@@ -67,6 +67,8 @@ private slots:
     void failures();
     void pictureFromTheProgramFolder();
     void openWithoutDisplay();
+    void neverOverwritesItsOwnInputs_data();
+    void neverOverwritesItsOwnInputs();
 
 private:
     QTemporaryDir dir_;
@@ -195,6 +197,39 @@ void TestSwfMake::openWithoutDisplay()
     // usage still comes first
     QCOMPARE(runTool({"--open", "b.tnd"}, dir_.path(), true).exitCode, 2);
     QCOMPARE(runTool({"--open", "--help"}, dir_.path(), true).exitCode, 0);
+}
+
+void TestSwfMake::neverOverwritesItsOwnInputs_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("kept"); // the file that must stay as it was
+    QTest::newRow("output is the button file") << QStringList{} << "b2.tnd" << "b2.tnd";
+    QTest::newRow("output is the picture") << QStringList{} << "pic2.jpg" << "pic2.jpg";
+    QTest::newRow("output is the picture, another spelling") << QStringList{} << "./sub/../pic2.jpg" << "pic2.jpg";
+    QTest::newRow("output is where the page goes") << QStringList{"--page"} << "demobutton.htm" << "demobutton.htm";
+}
+
+void TestSwfMake::neverOverwritesItsOwnInputs()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, output);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const QByteArray picture = jpegBytes(patternImage(40, 20));
+    QVERIFY(writeFile(dir.filePath("pic2.jpg"), picture));
+    QVERIFY(writeFile(dir.filePath("b2.tnd"), buttonFile("pic2.jpg")));
+    QVERIFY(writeFile(dir.filePath("demobutton.htm"), "an old page"));
+    const QByteArray before = readFile(dir.filePath(kept));
+
+    const Run run = runTool(options + QStringList{"b2.tnd", output}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("it is also")), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(readFile(dir.filePath(kept)), before);
+    QCOMPARE(readFile(dir.filePath("pic2.jpg")), picture);
 }
 
 QTEST_GUILESS_MAIN(TestSwfMake)
