@@ -3,6 +3,7 @@
 #include "files/buttonfile.h"
 #include "files/picturelookup.h"
 #include "files/programfolder.h"
+#include "files/textfile.h"
 #include "output/buttonwriter.h"
 #include "output/demopage.h"
 #include "settings/addresses.h"
@@ -107,27 +108,13 @@ void printWritten(const QString &path)
     std::fflush(stdout);
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const auto key = [](const QString &path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-#ifdef Q_OS_WIN
-    return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
-#else
-    return key(a) == key(b);
-#endif
-}
-
 // Nothing asks before a file is replaced here, so no file the run reads, nor
 // one it has just written, may be overwritten by a later one.
 void refuseOverwrites(const QList<std::pair<QString, const char *>> &files)
 {
     for (qsizetype later = 1; later < files.size(); ++later) {
         for (qsizetype earlier = 0; earlier < later; ++earlier) {
-            if (sameFile(files[later].first, files[earlier].first))
+            if (tollendar::sameFile(files[later].first, files[earlier].first))
                 throw tollendar::Error(QStringLiteral("Could not write %1: it is also %2")
                                            .arg(QDir::toNativeSeparators(QFileInfo(files[later].first).absoluteFilePath()),
                                                 QLatin1String(files[earlier].second)));

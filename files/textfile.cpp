@@ -240,4 +240,18 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    const auto key = [](const QString &path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+#ifdef Q_OS_WIN
+    return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
+#else
+    return key(a) == key(b);
+#endif
+}
+
 } // namespace tollendar

@@ -741,6 +741,10 @@ void Form1::DisplayButton()
     page.jfileshort = jfileshort;
     page.demoSiteUrl = QString::fromUtf8(DemoSiteUrl);
     // Relative: the save dialog has just made the SWF's folder the current directory.
+    // A SWF saved under the page's own name would be replaced by the page.
+    if (sameFile(QLatin1String(DemoPageFileName), page.swfPath))
+        throw Error(QStringLiteral("Could not write %1: it is also the button SWF just written")
+                        .arg(QDir::toNativeSeparators(QFileInfo(QLatin1String(DemoPageFileName)).absoluteFilePath())));
     writeDemoPage(QLatin1String(DemoPageFileName), page);
     openDocument(QLatin1String(DemoPageFileName));
 }

@@ -235,6 +235,19 @@ private slots:
         QCOMPARE(form->FileName->text(), QStringLiteral("label24"));
     }
 
+    // The page would replace a SWF saved under its name: the SWF stays, nothing opens.
+    void createButtonNamedLikeThePage()
+    {
+        form->But_Name->setEditText(native("egold1.jpg"));
+        createButton(path("out/demobutton.htm"));
+        QCOMPARE(uitest::reports().size(), 1);
+        QVERIFY2(uitest::reports()[0].contains("it is also the button SWF"), qPrintable(uitest::reports()[0]));
+        QVERIFY2(uitest::reports()[0].contains(native("out/demobutton.htm")), qPrintable(uitest::reports()[0]));
+        const QByteArray swf = uitest::readAll(path("out/demobutton.htm"));
+        QVERIFY(swf.startsWith("FWS") || swf.startsWith("CWS"));
+        QVERIFY(opened.isEmpty());
+    }
+
     void createButtonIntoAFolderThatVanished()
     {
         form->But_Name->setEditText(native("egold1.jpg"));
