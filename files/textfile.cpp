@@ -184,8 +184,12 @@ QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
 QStringList readTextLines(const QString &path, int maxLines)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         throw Error(QStringLiteral("Could not read %1: it is a folder, not a file").arg(nativePath(path)));
+    // A device or a pipe may never end: only regular files are read.
+    if (info.exists() && !info.isFile())
+        throw Error(QStringLiteral("Could not read %1: it is not a regular file").arg(nativePath(path)));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
     return decodeLines(

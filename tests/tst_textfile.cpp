@@ -225,6 +225,15 @@ void TestTextFile::readMissingFileNamesIt()
         QVERIFY(e.message().contains(QDir::toNativeSeparators(path)));
     }
     QVERIFY_THROWS_EXCEPTION(Error, (void)readTextLines(dir.path(), 13));
+#ifdef Q_OS_UNIX
+    // A device that never ends is refused, not read for ever.
+    try {
+        (void)readTextLines(QStringLiteral("/dev/zero"), 13);
+        QFAIL("reading /dev/zero succeeded");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains("not a regular file"), qPrintable(e.message()));
+    }
+#endif
 }
 
 void TestTextFile::fileExistsOnlyForFiles()
