@@ -20,14 +20,6 @@ using testfiles::writeFile;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
 QByteArray pushRecord(const QList<QByteArray> &strings)
 {
     QByteArray payload;

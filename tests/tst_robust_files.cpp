@@ -9,6 +9,7 @@
 #include "output/demopage.h"
 #include "settings/error.h"
 #include "swf/picture.h"
+#include "filesizelimit.h"
 #include "tst_swfreader.h"
 
 #include <QDir>
@@ -31,6 +32,10 @@
 #endif
 
 using namespace swftest;
+
+#ifdef Q_OS_UNIX
+using testfiles::FileSizeLimit;
+#endif
 
 namespace {
 
@@ -174,45 +179,6 @@ Run runTool(const QStringList &arguments, const QString &folder, std::function<v
 
 // ---- a disk that fills up ----------------------------------------------------
 
-#ifdef Q_OS_UNIX
-// While it lives, a write that would make a file longer than `bytes` fails
-// with EFBIG instead of raising SIGXFSZ: a full disk, as far as the writer can tell.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    [[nodiscard]] bool ok() const { return ok_; }
-
-    // The same for a child process, between fork and exec: the ignored
-    // signal and the limit carry over into the program it runs.
-    static void inChild(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-#endif
 
 // The five writers, each writing enough bytes to pass any small limit.
 enum class Writer { ButtonFile, DefaultsFile, DemoPage, EmbedFile, Swf };

@@ -27,14 +27,6 @@ using testfiles::writeFile;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
 // Reads fields most significant bit first, as the format packs them.
 class BitReader {
 public:

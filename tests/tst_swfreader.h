@@ -18,9 +18,19 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace swftest {
+
+// Bytes written out by value, as the format's tables give them.
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
 
 inline std::uint16_t u16(const QByteArray &b, qsizetype at)
 {

@@ -4,6 +4,7 @@
 #include "tests/ui/uitest.h"
 
 #include "files/buttonfile.h"
+#include "tests/filesizelimit.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -26,38 +27,14 @@
 
 using tollendar::Form1;
 
+#ifdef Q_OS_UNIX
+using testfiles::FileSizeLimit;
+#endif
+
 namespace {
 
 enum class Target { ButtonFile, DefaultsFile, Swf, Page, Embed };
 
-#ifdef Q_OS_UNIX
-// While it lives, a write that would make a file longer than `bytes` fails
-// with EFBIG instead of raising SIGXFSZ: a full disk, as far as the writer can tell.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    [[nodiscard]] bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-#endif
 
 QStringList entries(const QString &folder)
 {
