@@ -58,15 +58,10 @@ private slots:
     {
         opened.clear();
         uitest::watchReports();
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        QVERIFY(QDir::setCurrent(path(QString())));
-        uitest::writeJpeg(path("NoImage.jpg"), 30, 20);
-        uitest::writeJpeg(path("egold1.jpg"), 48, 24);
-        QVERIFY(QDir().mkpath(path("out")));
-        form = std::make_unique<Form1>(QString());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        uitest::makePictureFolder(folder);
+        if (QTest::currentTestFailed())
+            return;
+        uitest::showForm(form);
     }
 
     void cleanup()

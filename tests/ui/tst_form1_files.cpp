@@ -97,12 +97,9 @@ private slots:
     {
         opened.clear();
         uitest::watchReports();
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        QVERIFY(QDir::setCurrent(path(QString())));
-        uitest::writeJpeg(path("NoImage.jpg"), 30, 20);
-        uitest::writeJpeg(path("egold1.jpg"), 48, 24);
-        QVERIFY(QDir().mkpath(path("out")));
+        uitest::makePictureFolder(folder);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void cleanup()

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
+#include <memory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -92,6 +94,27 @@ inline void writeJpeg(const QString &path, int width, int height, QColor colour 
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QVERIFY2(image.save(path, "JPG"), qPrintable(path));
+}
+
+// A new temporary folder, made the current directory, holding the placeholder
+// "NoImage.jpg" (30 x 20), "egold1.jpg" (48 x 24) and an empty folder "out".
+inline void makePictureFolder(std::unique_ptr<QTemporaryDir> &folder)
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    const QDir dir(QDir(folder->path()).canonicalPath());
+    QVERIFY(QDir::setCurrent(dir.path()));
+    writeJpeg(dir.filePath(QStringLiteral("NoImage.jpg")), 30, 20);
+    writeJpeg(dir.filePath(QStringLiteral("egold1.jpg")), 48, 24);
+    QVERIFY(dir.mkpath(QStringLiteral("out")));
+}
+
+// A new window, loaded with no command line, shown and exposed.
+inline void showForm(std::unique_ptr<tollendar::Form1> &form)
+{
+    form = std::make_unique<tollendar::Form1>(QString());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
 inline QByteArray readAll(const QString &path)
