@@ -447,6 +447,49 @@ private slots:
         QCOMPARE(form->pictureBox2->size(), QSize(50, 25));
     }
 
+    // As a merchant would: save a button and keep defaults, quit, start again
+    // with the button file on the command line, then once more without it.
+    void valuesComeBackAfterARestart()
+    {
+        const QString programFolder = QDir::currentPath();
+        makeForm();
+        fill(sample);
+        form->javascript->setChecked(true);
+        save(path("out/shop"));
+        form->defaults->setChecked(true);
+        uitest::cancelFileDialog(QStringLiteral("saveFileDialog2"));
+        form->button1->click();
+        UITEST_NO_REPORTS();
+        form->menuItem5->trigger(); // File > Exit
+        QVERIFY(!form->isVisible());
+        form.reset();
+
+        QVERIFY(QDir::setCurrent(programFolder)); // started again in its own folder
+        makeForm(QStringLiteral("\"%1\" \"%2\"").arg(native("tollendar"), native("out/shop.tnd")));
+        UITEST_NO_REPORTS();
+        QCOMPARE(thirteen(), sample);
+        QVERIFY(form->javascript->isChecked()); // from the defaults
+        QVERIFY(!form->defaults->isChecked());  // never stored
+        form.reset();
+
+        QVERIFY(QDir::setCurrent(programFolder));
+        makeForm();
+        UITEST_NO_REPORTS();
+        const tollendar::ButtonSettings start = form->currentSettings();
+        QCOMPARE(start.productname, sample[0]);
+        QCOMPARE(start.email, sample[4]);
+        QCOMPARE(start.returnurl, sample[5]);
+        QCOMPARE(start.cancelurl, sample[6]);
+        QCOMPARE(start.ipnurl, sample[9]);
+        QCOMPARE(start.PaymentType, sample[10]);
+        QCOMPARE(start.NoPaymentType, sample[11]);
+        // Create Button had turned the bare name into its path in the program
+        // folder (the save dialog had left the current folder elsewhere).
+        QCOMPARE(start.But_Name, form->MyPath + sample[12]);
+        QCOMPARE(start.price, QString()); // not a default
+        QCOMPARE(start.PanelSWFBackColor, QColor(255, 255, 255));
+    }
+
     // An error while loading ends the load there: the command-line open never runs.
     void anErrorInTheLoadLeavesTheLaterSteps()
     {
