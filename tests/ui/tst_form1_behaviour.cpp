@@ -18,22 +18,13 @@
 
 using tollendar::Form1;
 
-class Form1Behaviour : public QObject {
+class Form1Behaviour : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
 public slots:
     void catchUrl(const QUrl &url) { opened << url; }
 
 private:
-    QList<QUrl> opened;
-    QString startFolder;
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<Form1> form;
-
-    // Canonical, as the current directory reads back even where the temporary folder is a link.
-    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
-    QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
-
     // Create Button, accepting typed in the save dialog.
     void createButton(const QString &typed, std::function<void()> beforeAccept = {})
     {
@@ -42,34 +33,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        startFolder = QDir::currentPath();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
-    }
+    void initTestCase() { startTestCase(this); }
+    void cleanupTestCase() { endTestCase(); }
+    void init() { startTest(true); }
 
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDir::setCurrent(startFolder);
-    }
-
-    void init()
-    {
-        opened.clear();
-        uitest::watchReports();
-        uitest::makePictureFolder(folder);
-        if (QTest::currentTestFailed())
-            return;
-        uitest::showForm(form);
-    }
-
-    void cleanup()
-    {
-        form.reset();
-        QDir::setCurrent(startFolder);
-        folder.reset();
-    }
+    void cleanup() { endTest(); }
 
     void currencyPick_data()
     {

@@ -16,21 +16,13 @@
 
 using tollendar::Form1;
 
-class Form1Files : public QObject {
+class Form1Files : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
 public slots:
     void catchUrl(const QUrl &url) { opened << url; }
 
 private:
-    QList<QUrl> opened;
-    QString startFolder;
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<Form1> form;
-
-    // Canonical, as the current directory reads back even where the temporary folder is a link.
-    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
-    QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
     QString myPath() const { return QDir::toNativeSeparators(QDir(folder->path()).canonicalPath()) + QDir::separator(); }
 
     void makeForm(const QString &commandLine = QString())
@@ -81,33 +73,11 @@ private:
                                 "egold1.jpg"};
 
 private slots:
-    void initTestCase()
-    {
-        startFolder = QDir::currentPath();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
-    }
+    void initTestCase() { startTestCase(this); }
+    void cleanupTestCase() { endTestCase(); }
+    void init() { startTest(false); }
 
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDir::setCurrent(startFolder);
-    }
-
-    void init()
-    {
-        opened.clear();
-        uitest::watchReports();
-        uitest::makePictureFolder(folder);
-        if (QTest::currentTestFailed())
-            return;
-    }
-
-    void cleanup()
-    {
-        form.reset();
-        QDir::setCurrent(startFolder);
-        folder.reset();
-    }
+    void cleanup() { endTest(); }
 
     // --- button files -------------------------------------------------------
 

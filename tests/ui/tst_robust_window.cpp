@@ -68,21 +68,13 @@ QByteArray jpegOf(int width, int height, bool progressive = false)
 
 Q_DECLARE_METATYPE(Target)
 
-class RobustWindow : public QObject {
+class RobustWindow : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
 public slots:
     void catchUrl(const QUrl &url) { opened << url; }
 
 private:
-    QList<QUrl> opened;
-    QString startFolder;
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<Form1> form;
-
-    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
-    QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
-
     static void answerReplaceWithYes()
     {
         uitest::whenShown<QMessageBox>(QString(), [](QMessageBox *box) {
@@ -222,35 +214,15 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        startFolder = QDir::currentPath();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
-    }
-
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDir::setCurrent(startFolder);
-    }
-
-    void init()
-    {
-        opened.clear();
-        uitest::watchReports();
-        uitest::makePictureFolder(folder);
-        if (QTest::currentTestFailed())
-            return;
-        uitest::showForm(form);
-    }
+    void initTestCase() { startTestCase(this); }
+    void cleanupTestCase() { endTestCase(); }
+    void init() { startTest(true); }
 
     void cleanup()
     {
-        form.reset();
-        QDir::setCurrent(startFolder);
         for (const QString &name : {QString(), QStringLiteral("out")})
             QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        folder.reset();
+        endTest();
     }
 
     // ---- button files ------------------------------------------------------

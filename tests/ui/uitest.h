@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
+#include <QList>
+#include <QUrl>
+#include <QDesktopServices>
 #include <memory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +119,50 @@ inline void showForm(std::unique_ptr<tollendar::Form1> &form)
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
+
+// What the window tests share: for each test a new picture folder as the
+// current directory, the window, and the files the shell was asked to open.
+// The test class inherits it and forwards its own catchUrl slot's URLs here.
+struct WindowTest {
+    QList<QUrl> opened;
+    QString startFolder;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<tollendar::Form1> form;
+
+    // Canonical, as the current directory reads back even where the temporary folder is a link.
+    QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
+    QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
+
+    // initTestCase: the receiver's slot catchUrl(QUrl) takes what the shell would open.
+    void startTestCase(QObject *receiver)
+    {
+        startFolder = QDir::currentPath();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), receiver, "catchUrl");
+    }
+
+    void endTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDir::setCurrent(startFolder);
+    }
+
+    // init: the folder, and the window too when the test does not make its own.
+    void startTest(bool showWindow)
+    {
+        opened.clear();
+        watchReports();
+        makePictureFolder(folder);
+        if (showWindow && !QTest::currentTestFailed())
+            showForm(form);
+    }
+
+    void endTest()
+    {
+        form.reset();
+        QDir::setCurrent(startFolder);
+        folder.reset();
+    }
+};
 
 inline QByteArray readAll(const QString &path)
 {
