@@ -10,6 +10,7 @@
 #include "settings/error.h"
 #include "swf/picture.h"
 #include "filesizelimit.h"
+#include "testfiles.h"
 #include "tst_swfreader.h"
 
 #include <QDir>
@@ -303,15 +304,8 @@ void TestRobustFiles::badButtonFiles_data()
     const QByteArray huge(50 * 1024 * 1024, 'x');
     QTest::newRow("one line of 50 MB") << huge << QStringList{QString::fromLatin1(huge)};
 
-    QByteArray million;
-    million.reserve(16 * 1000000);
     QStringList thirteen;
-    for (int i = 1; i <= 1000000; ++i) {
-        const QByteArray line = "line " + QByteArray::number(i);
-        million += line + "\r\n";
-        if (i <= 13)
-            thirteen << QString::fromLatin1(line);
-    }
+    const QByteArray million = testfiles::numberedLines(1000000, thirteen);
     QTest::newRow("a million lines") << million << thirteen;
 }
 

@@ -243,15 +243,8 @@ private slots:
             << QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0c", 11) << QStringList{"a", "b"};
         const QByteArray huge(50 * 1024 * 1024, 'x');
         QTest::newRow("one line of 50 MB") << huge << QStringList{QString::fromLatin1(huge)};
-        QByteArray million;
-        million.reserve(16 * 1000000);
         QStringList thirteen;
-        for (int i = 1; i <= 1000000; ++i) {
-            const QByteArray line = "line " + QByteArray::number(i);
-            million += line + "\r\n";
-            if (i <= 13)
-                thirteen << QString::fromLatin1(line);
-        }
+        QByteArray million = testfiles::numberedLines(1000000, thirteen);
         thirteen[12] = QStringLiteral("egold1.jpg");
         million.replace("line 13\r\n", "egold1.jpg\r\n");
         QTest::newRow("a million lines") << million << thirteen;
