@@ -439,6 +439,9 @@ void TestDemoPage::missingFolderIsAnError()
 
 void TestDemoPage::unwritableFolderIsAnError()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a Windows folder cannot be made read-only: its read-only attribute does not stop writes into it");
+#endif
     if (runningAsRoot())
         QSKIP("the superuser may write into any folder, whatever its mode");
     QTemporaryDir dir;

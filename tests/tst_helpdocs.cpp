@@ -111,6 +111,9 @@ class TestHelpDocs : public QObject {
 private slots:
     void initTestCase()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the help documents are made and checked by the Linux build; the Windows folder holds copies of them");
+#endif
         QVERIFY(work.isValid());
         QVERIFY2(QFile::exists(chmPath()), qPrintable(chmPath()));
         QVERIFY2(QFile::exists(pdfPath()), qPrintable(pdfPath()));

@@ -165,7 +165,7 @@ Run runTool(const QStringList &arguments, const QString &folder, std::function<v
     if (inChild)
         process.setChildProcessModifier(inChild);
 #endif
-    process.start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make"), arguments);
+    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments);
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -273,7 +273,7 @@ private:
 
 void TestRobustFiles::initTestCase()
 {
-    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make")));
+    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_MAKE)));
     QVERIFY(dir_.isValid());
     picture_ = dir_.filePath("pic.jpg");
     QVERIFY(writeFile(picture_, jpegBytes(patternImage(16, 8))));

@@ -828,6 +828,9 @@ void TestSwf::permissionsOfTheTarget()
     const QString fresh = dir.filePath(QStringLiteral("new.swf"));
     movieWithImage(picture, 30, 20).CreateMovie(fresh);
     QCOMPARE(QFile::permissions(fresh), QFile::permissions(plain));
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no owner, group and other modes; a read-only file is refused");
+#endif
     // A replaced file keeps its own.
     const QString kept = dir.filePath(QStringLiteral("kept.swf"));
     QVERIFY(writeFile(kept, "old"));

@@ -33,7 +33,7 @@ Run runTool(const QStringList &arguments, const QString &folder, bool withoutDis
             environment.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(environment);
     }
-    process.start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make"), arguments);
+    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments);
     Run run;
     if (!process.waitForFinished(60000))
         return run;
@@ -76,7 +76,7 @@ private:
 
 void TestSwfMake::initTestCase()
 {
-    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar-make")));
+    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_MAKE)));
     QVERIFY(dir_.isValid());
     QVERIFY(writeFile(dir_.filePath("pic.jpg"), jpegBytes(patternImage(96, 47))));
     QVERIFY(writeFile(dir_.filePath("b.tnd"), buttonFile("pic.jpg")));

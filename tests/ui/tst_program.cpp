@@ -18,7 +18,7 @@ class Program : public QObject {
         environment.insert(QStringLiteral("TOLLENDAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(folder.path());
-        process->start(QStringLiteral(TOLLENDAR_BIN_DIR "/tollendar"), arguments);
+        process->start(QStringLiteral(TOLLENDAR_PROGRAM), arguments);
         return process;
     }
 
