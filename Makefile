@@ -1,12 +1,16 @@
 # make        build everything into build/bin/
 # make run    build, then start Tollendar in build/bin/
 # make test   build, then run every test
+# make windows       cross-build the Windows folder and zip in build-windows/
+# make test-windows  run the Windows tests under Wine
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build run test bench screenshots fuzz test-sanitize clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: all deps build run test bench screenshots fuzz test-sanitize windows deps-windows test-windows clean
 
 all: build
 
@@ -31,6 +35,27 @@ bench: build
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
+# The Windows build: the same sources cross-built with mingw-w64 against a Qt
+# built once per machine from Debian's sources (scripts/build-windows-deps),
+# the folder build-windows/bin/ and the download build-windows/tollendar-windows.zip.
+# It takes the help documents from the Linux build.
+deps-windows:
+	@scripts/install-deps --windows
+
+windows: build deps-windows
+	@prefix=$$(JOBS=$(JOBS) scripts/build-windows-deps) && \
+	if [ "$$(cat $(WINDOWS_BUILD)/.qt-prefix 2>/dev/null)" != "$$prefix" ]; then \
+	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; fi && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
+	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DQT_HOST_PATH=/usr \
+	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" $(CMAKE_ARGS) >/dev/null && \
+	echo "$$prefix" > $(WINDOWS_BUILD)/.qt-prefix
+	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	@cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+test-windows: windows
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
+
 # Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = textfile commandline picture demopage
@@ -51,4 +76,4 @@ test-sanitize: deps
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-sanitize
+	rm -rf $(BUILD) build-fuzz build-sanitize $(WINDOWS_BUILD)

@@ -1,6 +1,7 @@
 // tollendar-make: writes a payment button from a button file, without a window.
 
 #include "files/buttonfile.h"
+#include "files/desktopopen.h"
 #include "files/picturelookup.h"
 #include "files/programfolder.h"
 #include "files/textfile.h"
@@ -11,19 +12,21 @@
 #include "swf/picture.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QUrl>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -51,9 +54,29 @@ struct Options {
     QString outputFile;
 };
 
-int usageError(const char *problem)
+// Text for the user, in UTF-8. A Windows console is written through its
+// own wide-character call instead, so that names outside its code page show
+// as they are rather than as question marks.
+void writeText(std::FILE *stream, const QString &text)
 {
-    std::fprintf(stderr, "tollendar-make: %s\n\n%s", problem, Usage);
+#ifdef Q_OS_WIN
+    const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(handle, text.utf16(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+#endif
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usageError(const QString &problem)
+{
+    writeText(stderr, QStringLiteral("tollendar-make: %1\n\n").arg(problem) + QLatin1String(Usage));
     return 2;
 }
 
@@ -71,12 +94,12 @@ std::optional<Options> parseArguments(const QStringList &arguments, int &exitCod
         } else if (argument == QLatin1String("--")) {
             onlyPositional = true;
         } else if (argument == QLatin1String("--help")) {
-            std::fputs(Usage, stdout);
+            writeText(stdout, QLatin1String(Usage));
             exitCode = 0;
             return std::nullopt;
         } else if (argument == QLatin1String("--background")) {
             if (i + 1 >= arguments.size() || !colour.match(arguments[i + 1]).hasMatch()) {
-                exitCode = usageError("--background needs a colour of six hexadecimal digits, e.g. FFFFFF");
+                exitCode = usageError(QStringLiteral("--background needs a colour of six hexadecimal digits, e.g. FFFFFF"));
                 return std::nullopt;
             }
             options.background = QColor::fromRgb(arguments[++i].toUInt(nullptr, 16));
@@ -87,13 +110,12 @@ std::optional<Options> parseArguments(const QStringList &arguments, int &exitCod
         } else if (argument == QLatin1String("--open")) {
             options.open = options.page = true;
         } else {
-            const QByteArray text = QStringLiteral("unknown option %1").arg(argument).toLocal8Bit();
-            exitCode = usageError(text.constData());
+            exitCode = usageError(QStringLiteral("unknown option %1").arg(argument));
             return std::nullopt;
         }
     }
     if (positional.size() != 2) {
-        exitCode = usageError("give one button file and one SWF file");
+        exitCode = usageError(QStringLiteral("give one button file and one SWF file"));
         return std::nullopt;
     }
     options.buttonFile = positional[0];
@@ -103,9 +125,7 @@ std::optional<Options> parseArguments(const QStringList &arguments, int &exitCod
 
 void printWritten(const QString &path)
 {
-    const QByteArray line = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLocal8Bit();
-    std::printf("%s\n", line.constData());
-    std::fflush(stdout);
+    writeText(stdout, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\n'));
 }
 
 // Nothing asks before a file is replaced here, so no file the run reads, nor
@@ -167,11 +187,12 @@ int run(const Options &options)
     if (options.page) {
         tollendar::writeDemoPage(pagePath, page);
         printWritten(pagePath);
-        if (options.open && !QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath))) {
-            const QByteArray line = QDir::toNativeSeparators(pagePath).toLocal8Bit();
-            std::fprintf(stderr, "tollendar-make: Could not open %s: no program to show web pages was found\n",
-                         line.constData());
-            return 1;
+        if (options.open) {
+            if (const std::optional<QString> problem = tollendar::openWithDesktop(pagePath)) {
+                writeText(stderr, QStringLiteral("tollendar-make: Could not open %1: %2\n")
+                                      .arg(QDir::toNativeSeparators(pagePath), *problem));
+                return 1;
+            }
         }
     }
     return 0;
@@ -185,11 +206,13 @@ bool wantsOpen(int argc, char **argv)
     return false;
 }
 
+#ifndef Q_OS_WIN
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
+#endif
 
 // Standard error carries the tool's own one-line report; the notes that Qt's
 // platform plugins print on the way (a missing runtime folder, a service they
@@ -207,13 +230,20 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
 int main(int argc, char **argv)
 {
     standardHandler = qInstallMessageHandler(dropQtNotes);
-    // A display is needed only to hand the page to the desktop; without one
-    // a GUI application would abort, so the run stops with a message instead.
     const bool open = wantsOpen(argc, argv);
-    const bool canOpen = open && (hasDisplay() || QSysInfo::productType() == QLatin1String("windows") ||
-                                  QSysInfo::productType() == QLatin1String("macos"));
+#ifdef Q_OS_WIN
+    // The shell's open service needs no window system.
+    const bool canOpen = open;
+    const bool needsGui = false;
+#else
+    // Elsewhere the page goes to the desktop through Qt's GUI services,
+    // which need a display; without one a GUI application would abort, so
+    // the run stops with a message instead.
+    const bool canOpen = open && (hasDisplay() || QSysInfo::productType() == QLatin1String("macos"));
+    const bool needsGui = canOpen;
+#endif
     std::unique_ptr<QCoreApplication> app;
-    if (canOpen)
+    if (needsGui)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -223,13 +253,13 @@ int main(int argc, char **argv)
     if (!options)
         return exitCode;
     if (open && !canOpen) {
-        std::fputs("tollendar-make: --open needs a desktop session (no display is set)\n", stderr);
+        writeText(stderr, QStringLiteral("tollendar-make: --open needs a desktop session (no display is set)\n"));
         return 1;
     }
     try {
         return run(*options);
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "tollendar-make: %s\n", error.what());
+        writeText(stderr, QStringLiteral("tollendar-make: %1\n").arg(QString::fromUtf8(error.what())));
         return 1;
     }
 }

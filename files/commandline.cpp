@@ -1,5 +1,6 @@
 #include "files/commandline.h"
 
+#include "files/programfolder.h"
 #include "files/textfile.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,13 @@ CommandLineOpen interpretCommandLine(const QString &commandLine)
     }
     result.action = CommandLineOpen::Action::OpenFile;
     result.file = file;
-    result.programFolder = withoutQuotes(split.programPath.left(lastSeparator(split.programPath) + 1));
+    const QString folder = withoutQuotes(split.programPath.left(lastSeparator(split.programPath) + 1));
+    // A bare or relative program path (Windows hands over what was typed,
+    // e.g. tollendar.exe "shop.tnd") names a folder relative to the one the
+    // program starts in; the file dialogs move that later, so it is fixed now.
+    result.programFolder = QDir::isAbsolutePath(QDir::fromNativeSeparators(folder))
+                               ? folder
+                               : withTrailingSeparator(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(folder)));
     return result;
 }
 

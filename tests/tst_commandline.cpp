@@ -113,7 +113,14 @@ void TestCommandLine::interpret_data()
     QTest::newRow("quoted program, dot in folder")
         << q + QDir::toNativeSeparators("/opt/my.app/tollendar") + q + " " + q + m_tnd + q << Action::OpenFile << m_tnd
         << QDir::toNativeSeparators("/opt/my.app/");
-    QTest::newRow("program without any dot") << "tollendar " + q + m_tnd + q << Action::OpenFile << m_tnd << "";
+    // A bare or relative program path names a folder of the current one, fixed as a full path.
+    const QString here = withTrailingSeparator(QDir::currentPath());
+    QTest::newRow("program without any dot") << "tollendar " + q + m_tnd + q << Action::OpenFile << m_tnd << here;
+    QTest::newRow("bare program path")
+        << "tollendar.exe " + q + m_tnd + q << Action::OpenFile << m_tnd << here;
+    QTest::newRow("relative program path")
+        << q + QDir::toNativeSeparators("bin/tollendar.exe") + q + " " + q + m_tnd + q << Action::OpenFile << m_tnd
+        << withTrailingSeparator(QDir::current().filePath("bin"));
 }
 
 void TestCommandLine::interpret()

@@ -155,7 +155,7 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList &arguments, const QString &folder, std::function<void()> inChild = {},
+Run runTool(const QStringList &arguments, const QString &folder, [[maybe_unused]] std::function<void()> inChild = {},
             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
@@ -165,7 +165,8 @@ Run runTool(const QStringList &arguments, const QString &folder, std::function<v
     if (inChild)
         process.setChildProcessModifier(inChild);
 #endif
-    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments);
+    // The tool writes text: UTF-8, with the system's line ends.
+    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments, QIODevice::ReadWrite | QIODevice::Text);
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -173,8 +174,8 @@ Run runTool(const QStringList &arguments, const QString &folder, std::function<v
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
@@ -193,7 +194,8 @@ tollendar::ButtonSettings sampleSettings(const QString &picture)
     return s;
 }
 
-void write(Writer writer, const QString &path, const QString &picture)
+// Unused where the tests that need it skip (no size limits, no POSIX folder modes).
+[[maybe_unused]] void write(Writer writer, const QString &path, const QString &picture)
 {
     switch (writer) {
     case Writer::ButtonFile:
@@ -757,7 +759,7 @@ void TestRobustFiles::toolOpenWithNoBrowser()
     QCOMPARE(run.out, native(work.filePath("b.swf")) + '\n' + page + '\n');
     // One line: the notes of Qt's platform plugin (no runtime folder, no
     // service to open documents) stay out of it.
-    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not open %1: no program to show web pages was found\n").arg(page));
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not open %1: no program is set up to show it\n").arg(page));
     QVERIFY(readFile(page).startsWith("<b>Do Not Worry"));
     QVERIFY(readMovie(readFile(work.filePath("b.swf"))).ok);
     QCOMPARE(entries(work.path()), (QStringList{"b.swf", "b.tnd", "demobutton.htm", "pic.jpg"}));

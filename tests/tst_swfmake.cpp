@@ -33,13 +33,14 @@ Run runTool(const QStringList &arguments, const QString &folder, bool withoutDis
             environment.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(environment);
     }
-    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments);
+    // The tool writes text: UTF-8, with the system's line ends.
+    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments, QIODevice::ReadWrite | QIODevice::Text);
     Run run;
     if (!process.waitForFinished(60000))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
@@ -189,6 +190,9 @@ void TestSwfMake::pictureFromTheProgramFolder()
 
 void TestSwfMake::openWithoutDisplay()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the Windows shell opens documents without a display");
+#endif
     QTemporaryDir out;
     const Run run = runTool({"--open", "b.tnd", out.filePath("o.swf")}, dir_.path(), true);
     QCOMPARE(run.exitCode, 1);

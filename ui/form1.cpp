@@ -3,6 +3,7 @@
 #include "files/buttonfile.h"
 #include "files/commandline.h"
 #include "files/defaultsfile.h"
+#include "files/desktopopen.h"
 #include "files/picturelookup.h"
 #include "files/programfolder.h"
 #include "files/textfile.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -34,7 +34,6 @@
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
-#include <QUrl>
 
 #include <limits>
 
@@ -583,8 +582,8 @@ void Form1::openDocument(const QString &name)
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.isFile())
         throw Error(QStringLiteral("Could not open %1: the file does not exist").arg(shown));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-        throw Error(QStringLiteral("Could not open %1: no program is set up to show it").arg(shown));
+    if (const std::optional<QString> problem = openWithDesktop(info.absoluteFilePath()))
+        throw Error(QStringLiteral("Could not open %1: %2").arg(shown, *problem));
 }
 
 // --- currency and metal -----------------------------------------------------

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,9 +20,6 @@ using tollendar::Form1;
 class Form1Behaviour : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
-public slots:
-    void catchUrl(const QUrl &url) { opened << url; }
-
 private:
     // Create Button, accepting typed in the save dialog.
     void createButton(const QString &typed, std::function<void()> beforeAccept = {})
@@ -33,7 +29,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { startTestCase(this); }
+    void initTestCase() { startTestCase(); }
     void cleanupTestCase() { endTestCase(); }
     void init() { startTest(true); }
 
@@ -326,12 +322,12 @@ private slots:
     // without a handler): that is reported too.
     void shellThatOpensNothing()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        useTheDesktop();
         uitest::writeBytes(path("egold.chm"), "help");
         form->menuItem9->trigger();
         form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
         createButton(path("out/unopened"));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl");
+        catchDocuments();
         QCOMPARE(uitest::reports(),
                  (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: no program is set up to show it")
                                   .arg(native("egold.chm")),

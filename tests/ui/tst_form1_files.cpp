@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,9 +17,6 @@ using tollendar::Form1;
 
 class Form1Files : public QObject, private uitest::WindowTest {
     Q_OBJECT
-
-public slots:
-    void catchUrl(const QUrl &url) { opened << url; }
 
 private:
     QString myPath() const { return QDir::toNativeSeparators(QDir(folder->path()).canonicalPath()) + QDir::separator(); }
@@ -73,7 +69,7 @@ private:
                                 "egold1.jpg"};
 
 private slots:
-    void initTestCase() { startTestCase(this); }
+    void initTestCase() { startTestCase(); }
     void cleanupTestCase() { endTestCase(); }
     void init() { startTest(false); }
 

@@ -1,5 +1,6 @@
 // The program itself: main and WinMain start the window, run the event loop
 // until the window closes, and return 0.
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,9 @@ class Program : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TOLLENDAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        // The program's folder holds the plug-ins of a desktop only; the
+        // offscreen platform comes from the Qt the tests are built with.
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QLibraryInfo::path(QLibraryInfo::PluginsPath));
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(folder.path());
         process->start(QStringLiteral(TOLLENDAR_PROGRAM), arguments);

@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
@@ -70,9 +69,6 @@ Q_DECLARE_METATYPE(Target)
 
 class RobustWindow : public QObject, private uitest::WindowTest {
     Q_OBJECT
-
-public slots:
-    void catchUrl(const QUrl &url) { opened << url; }
 
 private:
     static void answerReplaceWithYes()
@@ -214,7 +210,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { startTestCase(this); }
+    void initTestCase() { startTestCase(); }
     void cleanupTestCase() { endTestCase(); }
     void init() { startTest(true); }
 
@@ -538,8 +534,8 @@ private slots:
     // each is reported, and nothing else changes.
     void helpWithNoViewer()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        const auto restore = qScopeGuard([this] { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "catchUrl"); });
+        useTheDesktop();
+        const auto restore = qScopeGuard([this] { catchDocuments(); });
         uitest::writeBytes(path("egold.chm"), "help");
         uitest::writeBytes(path("tollendarinflash.pdf"), "%PDF-1.4");
         form->productname->setText(QStringLiteral("Shop"));

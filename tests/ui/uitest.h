@@ -6,6 +6,7 @@
 #include "../testfiles.h"
 
 #include "ui/errorreport.h"
+#include "files/desktopopen.h"
 #include "ui/form1.h"
 #include "ui/picturebutton.h"
 
@@ -20,7 +21,6 @@
 #include <QStringList>
 #include <QList>
 #include <QUrl>
-#include <QDesktopServices>
 #include <memory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,8 +121,8 @@ inline void showForm(std::unique_ptr<tollendar::Form1> &form)
 }
 
 // What the window tests share: for each test a new picture folder as the
-// current directory, the window, and the files the shell was asked to open.
-// The test class inherits it and forwards its own catchUrl slot's URLs here.
+// current directory, the window, and the files the desktop was asked to open
+// (caught here, so that no viewer starts).
 struct WindowTest {
     QList<QUrl> opened;
     QString startFolder;
@@ -133,16 +133,28 @@ struct WindowTest {
     QString path(const QString &name) const { return QDir(QDir(folder->path()).canonicalPath()).filePath(name); }
     QString native(const QString &name) const { return QDir::toNativeSeparators(path(name)); }
 
-    // initTestCase: the receiver's slot catchUrl(QUrl) takes what the shell would open.
-    void startTestCase(QObject *receiver)
+    // What the window hands to the desktop goes into `opened`.
+    void catchDocuments()
+    {
+        tollendar::setDocumentOpener([this](const QString &document) -> std::optional<QString> {
+            opened << QUrl::fromLocalFile(document);
+            return std::nullopt;
+        });
+    }
+    // The real desktop, where no program is set up for the documents of the
+    // tests (the offscreen platform opens nothing; the Windows tests' Wine
+    // has no program for .htm, .chm and .pdf files).
+    static void useTheDesktop() { tollendar::setDocumentOpener({}); }
+
+    void startTestCase()
     {
         startFolder = QDir::currentPath();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), receiver, "catchUrl");
+        catchDocuments();
     }
 
     void endTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        useTheDesktop();
         QDir::setCurrent(startFolder);
     }
 
