@@ -46,7 +46,7 @@ windows: build deps-windows
 	@prefix=$$(JOBS=$(JOBS) scripts/build-windows-deps) && \
 	if [ "$$(cat $(WINDOWS_BUILD)/.qt-prefix 2>/dev/null)" != "$$prefix" ]; then \
 	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; fi && \
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
+	cmake --no-warn-unused-cli -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
 	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DQT_HOST_PATH=/usr \
 	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" $(CMAKE_ARGS) >/dev/null && \
 	echo "$$prefix" > $(WINDOWS_BUILD)/.qt-prefix
