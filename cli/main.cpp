@@ -8,7 +8,7 @@
 #include "output/buttonwriter.h"
 #include "output/demopage.h"
 #include "settings/addresses.h"
-#include "settings/error.h"
+#include "io/error.h"
 #include "swf/picture.h"
 
 #include <QCoreApplication>
@@ -135,9 +135,8 @@ void refuseOverwrites(const QList<std::pair<QString, const char *>> &files)
     for (qsizetype later = 1; later < files.size(); ++later) {
         for (qsizetype earlier = 0; earlier < later; ++earlier) {
             if (tollendar::sameFile(files[later].first, files[earlier].first))
-                throw tollendar::Error(QStringLiteral("Could not write %1: it is also %2")
-                                           .arg(QDir::toNativeSeparators(QFileInfo(files[later].first).absoluteFilePath()),
-                                                QLatin1String(files[earlier].second)));
+                throw tollendar::Error(tollendar::Error::Doing::Write, files[later].first,
+                                       QStringLiteral("it is also %1").arg(QLatin1String(files[earlier].second)));
         }
     }
 }
@@ -188,11 +187,8 @@ int run(const Options &options)
         tollendar::writeDemoPage(pagePath, page);
         printWritten(pagePath);
         if (options.open) {
-            if (const std::optional<QString> problem = tollendar::openWithDesktop(pagePath)) {
-                writeText(stderr, QStringLiteral("tollendar-make: Could not open %1: %2\n")
-                                      .arg(QDir::toNativeSeparators(pagePath), *problem));
-                return 1;
-            }
+            if (const std::optional<QString> problem = tollendar::openWithDesktop(pagePath))
+                throw tollendar::Error(tollendar::Error::Doing::Open, pagePath, *problem);
         }
     }
     return 0;

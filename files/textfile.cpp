@@ -1,11 +1,11 @@
 #include "files/textfile.h"
 
-#include "settings/error.h"
+#include "io/error.h"
+#include "io/replacefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <utility>
@@ -18,10 +18,6 @@ constexpr qint64 ReadChunkSize = 64 * 1024;
 
 // Absolute: the demo page is written by a bare name into a folder that the
 // save dialog chose, and the report has to say which folder that was.
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
-}
 
 // Collects lines from decoded text that arrives in pieces. A CR at the very
 // end of a piece may be the first half of a CR LF, so it waits for the next.
@@ -186,57 +182,27 @@ QStringList readTextLines(const QString &path, int maxLines)
     QFile file(path);
     const QFileInfo info(path);
     if (info.isDir())
-        throw Error(QStringLiteral("Could not read %1: it is a folder, not a file").arg(nativePath(path)));
+        throw Error(Error::Doing::Read, path, QStringLiteral("it is a folder, not a file"));
     // A device or a pipe may never end: only regular files are read.
     if (info.exists() && !info.isFile())
-        throw Error(QStringLiteral("Could not read %1: it is not a regular file").arg(nativePath(path)));
+        throw Error(Error::Doing::Read, path, QStringLiteral("it is not a regular file"));
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+        throw Error(Error::Doing::Read, path, file.errorString());
     return decodeLines(
         [&file, &path] {
             const QByteArray chunk = file.read(ReadChunkSize);
             if (file.error() != QFileDevice::NoError)
-                throw Error(QStringLiteral("Could not read %1: %2").arg(nativePath(path), file.errorString()));
+                throw Error(Error::Doing::Read, path, file.errorString());
             return chunk;
         },
         maxLines);
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw Error(QStringLiteral("Could not write %1: it is a folder").arg(nativePath(path)));
-    // A rename would replace a read-only file; leave it as the user made it.
-    // The mode bits count too, since access checks pass for the superuser.
-    constexpr QFile::Permissions anyWrite =
-        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
-        throw Error(QStringLiteral("Could not write %1: the file is read-only").arg(nativePath(path)));
-
-    QSaveFile file(path);
-    // Unbuffered: a buffered write that the disk cuts short (full, or over a
-    // size limit) is flushed only in commit(), which then still reports
-    // success and renames the cut file over the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), file.errorString()));
-    // A short write is retried, so that the failing one gives the reason.
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), reason));
-        }
-        written += count;
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Could not write %1: %2").arg(nativePath(path), file.errorString()));
-}
 
 void writeTextLines(const QString &path, const QStringList &lines)
 {
-    writeFileAtomically(path, encodeTextLines(lines));
+    // Small files of the user's own values: worth the wait for the disk.
+    replaceFile(path, {encodeTextLines(lines)}, WaitForDisk::Yes);
 }
 
 bool fileExists(const QString &path)

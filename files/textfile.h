@@ -21,10 +21,8 @@ namespace tollendar {
 // needs. Throws Error naming the file when it cannot be opened or read.
 [[nodiscard]] QStringList readTextLines(const QString &path, int maxLines);
 
-// Replaces the file at path atomically (temporary file in the same folder,
-// then a rename). On failure the earlier file is untouched and no temporary
-// is left behind; throws Error naming the file and the reason.
-void writeFileAtomically(const QString &path, const QByteArray &bytes);
+// Replaces the file at path atomically with the lines (replaceFile), once
+// they are on the disk. Throws Error naming the file and the reason.
 void writeTextLines(const QString &path, const QStringList &lines);
 
 // True only for an existing file, not a folder.

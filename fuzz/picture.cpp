@@ -4,7 +4,7 @@
 #include "fuzzcheck.h"
 
 #include "output/buttonwriter.h"
-#include "settings/error.h"
+#include "io/error.h"
 #include "swf/error.h"
 #include "swf/picture.h"
 

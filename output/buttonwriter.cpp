@@ -1,12 +1,9 @@
 #include "output/buttonwriter.h"
 
 #include "settings/addresses.h"
-#include "settings/error.h"
-#include "swf/error.h"
+#include "io/error.h"
 #include "swf/producer.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <array>
 
@@ -42,41 +39,37 @@ static_assert(static_cast<int>(Click) == 7);
 void writePaymentButton(const ButtonSettings &settings, QSize pictureSize, const QColor &background,
                         const QString &outputPath)
 {
+    const QColor rgb = background.toRgb();
+    swf::SWFMovie movie(pictureSize.width(), pictureSize.height(), 1.0,
+                        swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+                                 static_cast<std::uint8_t>(rgb.blue())});
+    swf::SWFFrame frame(movie);
+    swf::SWFAction action(Click);
+    swf::SWFImage image(QPointF(0, 0), settings.But_Name);
+
+    action.PushString(QString::fromUtf8(SciEndpointUrl));
+    action.PushString(QStringLiteral("_blank"));
+    for (const Variable &variable : Variables) {
+        const QString &text = settings.*variable.field;
+        // Only the exactly empty text means "not given"; blanks are sent.
+        if (!text.isEmpty())
+            action.SetVariable(QString::fromLatin1(variable.name), text);
+    }
+    action.SetVariable(QStringLiteral("BAGGAGE_FIELDS"), QString());
+    action.SetTarget(QString());
+    action.SingleAction(154);
+    action.SingleAction(2);
+
+    image.AddAction(action);
+    frame.AddObject(image, 1);
+    movie.AddFrame(frame);
     try {
-        const QColor rgb = background.toRgb();
-        swf::SWFMovie movie(pictureSize.width(), pictureSize.height(), 1.0,
-                            swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
-                                     static_cast<std::uint8_t>(rgb.blue())});
-        swf::SWFFrame frame(movie);
-        swf::SWFAction action(Click);
-        swf::SWFImage image(QPointF(0, 0), settings.But_Name);
-
-        action.PushString(QString::fromUtf8(SciEndpointUrl));
-        action.PushString(QStringLiteral("_blank"));
-        for (const Variable &variable : Variables) {
-            const QString &text = settings.*variable.field;
-            // Only the exactly empty text means "not given"; blanks are sent.
-            if (!text.isEmpty())
-                action.SetVariable(QString::fromLatin1(variable.name), text);
-        }
-        action.SetVariable(QStringLiteral("BAGGAGE_FIELDS"), QString());
-        action.SetTarget(QString());
-        action.SingleAction(154);
-        action.SingleAction(2);
-
-        image.AddAction(action);
-        frame.AddObject(image, 1);
-        movie.AddFrame(frame);
-        try {
-            movie.CreateMovie(outputPath);
-        } catch (const swf::Error &error) {
-            // A text that SWF cannot hold is reported without a file: name the movie it was for.
-            const QString prefix = QStringLiteral("Could not write %1: ")
-                                       .arg(QDir::toNativeSeparators(QFileInfo(outputPath).absoluteFilePath()));
-            throw Error(error.message().startsWith(prefix) ? error.message() : prefix + error.message());
-        }
-    } catch (const swf::Error &error) {
-        throw Error(error.message());
+        movie.CreateMovie(outputPath);
+    } catch (const Error &error) {
+        // A text that SWF cannot hold is reported without a file: name the movie it was for.
+        if (!error.file().isEmpty())
+            throw;
+        throw Error(Error::Doing::Write, outputPath, error.reason());
     }
 }
 

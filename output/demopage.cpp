@@ -44,7 +44,7 @@ QString embedFileLine(const QString &swfName)
 
 void writeEmbedFile(const QString &jfile, const QString &swfName)
 {
-    writeFileAtomically(jfile, encodeTextLines({embedFileLine(swfName)}));
+    writeTextLines(jfile, {embedFileLine(swfName)});
 }
 
 QString escapeLikeJavaScript(QStringView text)
@@ -124,7 +124,7 @@ QStringList demoPageLines(const DemoPageInput &in)
 
 void writeDemoPage(const QString &pagePath, const DemoPageInput &input)
 {
-    writeFileAtomically(pagePath, encodeTextLines(demoPageLines(input)));
+    writeTextLines(pagePath, demoPageLines(input));
 }
 
 } // namespace tollendar

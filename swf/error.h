@@ -1,17 +1,10 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "io/error.h"
 
 namespace swf {
 
-// Bad input data or a failed file operation. The message is meant for the
-// user: it names the file and the reason.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
-    [[nodiscard]] QString message() const { return QString::fromUtf8(what()); }
-};
+// Bad input data or a failed file operation (the project's one error type).
+using Error = tollendar::Error;
 
 } // namespace swf

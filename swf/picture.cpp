@@ -3,7 +3,6 @@
 #include "swf/deflate.h"
 #include "swf/error.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,16 +16,9 @@
 namespace swf {
 namespace {
 
-QString displayName(const QString &path)
-{
-    if (path.isEmpty())
-        return QStringLiteral("\"\"");
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
 [[noreturn]] void fail(const QString &name, const QString &reason)
 {
-    throw Error(QStringLiteral("Could not read the picture %1: %2").arg(name, reason));
+    throw Error::naming(Error::Doing::ReadPicture, name, reason);
 }
 
 void checkSize(const QString &name, int width, int height)
@@ -346,7 +338,7 @@ Picture decodePicture(const QByteArray &bytes, const QString &name)
 
 Picture loadPicture(const QString &path)
 {
-    const QString name = displayName(path);
+    const QString name = tollendar::shownPath(path);
     QByteArray bytes = readWhole(path, name);
     return decodePicture(bytes, name);
 }

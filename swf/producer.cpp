@@ -1,19 +1,10 @@
 #include "swf/producer.h"
 
+#include "io/replacefile.h"
 #include "swf/bitwriter.h"
 #include "swf/deflate.h"
 #include "swf/error.h"
 #include "swf/tags.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 #include <cassert>
 #include <climits>
@@ -167,74 +158,6 @@ void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint
 }
 
 
-// A temporary file beside the target, then a rename over it: readers see
-// the old file or the new one, never a part. Unlike QSaveFile this does not
-// wait for the disk (fdatasync), which made a button take three times as
-// long as copying its picture; file systems that delay allocation flush a
-// file renamed over another one by themselves.
-void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, const QString &name)
-{
-    auto fail = [&](const QString &reason) {
-        throw Error(QStringLiteral("Could not write %1: %2").arg(name, reason));
-    };
-    QFileInfo target(path);
-    if (target.isSymLink() && !target.symLinkTarget().isEmpty())
-        target = QFileInfo(target.symLinkTarget()); // replace the file, keep the link
-    QFile::Permissions permissions;
-    if (target.exists()) {
-        permissions = target.permissions();
-    } else {
-        permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                      QFile::ReadOther | QFile::WriteOther;
-#ifdef Q_OS_UNIX
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (mask & S_IWGRP) permissions &= ~QFile::Permissions(QFile::WriteGroup);
-        if (mask & S_IRGRP) permissions &= ~QFile::Permissions(QFile::ReadGroup);
-        if (mask & S_IWOTH) permissions &= ~QFile::Permissions(QFile::WriteOther);
-        if (mask & S_IROTH) permissions &= ~QFile::Permissions(QFile::ReadOther);
-#endif
-    }
-
-    QString temporaryName;
-    {
-        QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
-                                 QLatin1String(".XXXXXX"));
-        if (!temporary.open())
-            fail(temporary.errorString());
-        // Unbuffered through the same handle, and short writes retried: a
-        // write that the disk cuts short (full, or over a size limit) then
-        // fails with its own reason rather than "Unknown error".
-        QFile out;
-        if (!out.open(temporary.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-            fail(out.errorString());
-        for (const QByteArray &piece : pieces) {
-            for (qint64 written = 0; written < piece.size();) {
-                const qint64 count = out.write(piece.constData() + written, piece.size() - written);
-                if (count <= 0)
-                    fail(out.errorString()); // the temporary goes with it
-                written += count;
-            }
-        }
-        out.close();
-        if (!temporary.flush())
-            fail(temporary.errorString());
-        temporary.setPermissions(permissions);
-        temporaryName = temporary.fileName(); // gives an anonymous temporary its name
-        if (temporaryName.isEmpty())
-            fail(temporary.errorString());
-        temporary.setAutoRemove(false);
-    } // closed here: an open file cannot be renamed everywhere
-
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporaryName.toStdU16String()),
-                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
-    if (error) {
-        QFile::remove(temporaryName);
-        fail(QString::fromLocal8Bit(error.message()));
-    }
-}
-
 } // namespace
 
 std::vector<QByteArray> SWFMovie::uncompressedPieces() const
@@ -303,24 +226,10 @@ QByteArray SWFMovie::bytes() const
 
 void SWFMovie::CreateMovie(const QString &path) const
 {
-    const QString name = QDir::toNativeSeparators(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
-    auto fail = [&](const QString &reason) {
-        throw Error(QStringLiteral("Could not write %1: %2").arg(name, reason));
-    };
-    if (path.isEmpty())
-        fail(QStringLiteral("no file name was given"));
-    const QFileInfo target(path);
-    if (target.isDir())
-        fail(QStringLiteral("it is a folder"));
-    // The rename would replace a read-only file as well. The superuser may
-    // write anything, so the file's own write bits count too.
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
-        fail(QStringLiteral("the file is read-only"));
-    if (!target.dir().exists())
-        fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
-
-    replaceFile(path, filePieces(), name);
+    // Without waiting for the disk, which made a button take three times as
+    // long as copying its picture; file systems that delay allocation flush
+    // a file renamed over another one by themselves.
+    tollendar::replaceFile(path, filePieces(), tollendar::WaitForDisk::No);
 }
 
 } // namespace swf

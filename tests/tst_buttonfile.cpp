@@ -1,7 +1,7 @@
 #include "files/buttonfile.h"
 #include "files/defaultsfile.h"
 #include "files/textfile.h"
-#include "settings/error.h"
+#include "io/error.h"
 
 #include <QDir>
 #include <QFile>

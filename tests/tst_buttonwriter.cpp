@@ -5,7 +5,7 @@
 
 #include "output/buttonwriter.h"
 #include "settings/addresses.h"
-#include "settings/error.h"
+#include "io/error.h"
 
 #include <QDir>
 #include <QFile>

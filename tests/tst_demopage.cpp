@@ -1,6 +1,6 @@
 #include "files/textfile.h"
 #include "output/demopage.h"
-#include "settings/error.h"
+#include "io/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "files/textfile.h"
 #include "output/buttonwriter.h"
 #include "output/demopage.h"
-#include "settings/error.h"
+#include "io/error.h"
 #include "swf/picture.h"
 #include "filesizelimit.h"
 #include "testfiles.h"

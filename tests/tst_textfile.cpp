@@ -1,5 +1,5 @@
 #include "files/textfile.h"
-#include "settings/error.h"
+#include "io/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "output/demopage.h"
 #include "settings/addresses.h"
 #include "settings/codes.h"
-#include "settings/error.h"
+#include "io/error.h"
 #include "ui/about.h"
 #include "ui/errorreport.h"
 #include "ui/layoutscale.h"
@@ -570,8 +570,7 @@ void Form1::showPicture(const QString &path)
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())
-        throw Error(QStringLiteral("Could not show the picture %1: %2")
-                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reader.errorString()));
+        throw Error(Error::Doing::ShowPicture, path, reader.errorString());
     pictureBox2->setPixmap(QPixmap::fromImage(image));
     pictureBox2->resize(image.size());
 }
@@ -579,11 +578,10 @@ void Form1::showPicture(const QString &path)
 void Form1::openDocument(const QString &name)
 {
     const QFileInfo info(name);
-    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.isFile())
-        throw Error(QStringLiteral("Could not open %1: the file does not exist").arg(shown));
+        throw Error(Error::Doing::Open, name, QStringLiteral("the file does not exist"));
     if (const std::optional<QString> problem = openWithDesktop(info.absoluteFilePath()))
-        throw Error(QStringLiteral("Could not open %1: %2").arg(shown, *problem));
+        throw Error(Error::Doing::Open, name, *problem);
 }
 
 // --- currency and metal -----------------------------------------------------
@@ -742,8 +740,8 @@ void Form1::DisplayButton()
     // Relative: the save dialog has just made the SWF's folder the current directory.
     // A SWF saved under the page's own name would be replaced by the page.
     if (sameFile(QLatin1String(DemoPageFileName), page.swfPath))
-        throw Error(QStringLiteral("Could not write %1: it is also the button SWF just written")
-                        .arg(QDir::toNativeSeparators(QFileInfo(QLatin1String(DemoPageFileName)).absoluteFilePath())));
+        throw Error(Error::Doing::Write, QLatin1String(DemoPageFileName),
+                    QStringLiteral("it is also the button SWF just written"));
     writeDemoPage(QLatin1String(DemoPageFileName), page);
     openDocument(QLatin1String(DemoPageFileName));
 }

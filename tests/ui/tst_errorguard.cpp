@@ -2,7 +2,7 @@
 // and nothing escapes into Qt.
 #include "tests/ui/uitest.h"
 
-#include "settings/error.h"
+#include "io/error.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The file dialog wrapper, driven through Qt's real dialog.
 #include "tests/ui/uitest.h"
 
-#include "settings/error.h"
+#include "io/error.h"
 #include "ui/filedialog.h"
 
 #include <QComboBox>

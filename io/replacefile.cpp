@@ -1,0 +1,114 @@
+#include "io/replacefile.h"
+
+#include "io/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tollendar {
+
+namespace {
+
+// What a new file of this process gets: read and write for all, less the umask.
+QFile::Permissions newFilePermissions()
+{
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                     QFile::ReadOther | QFile::WriteOther;
+#ifndef Q_OS_WIN
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (mask & S_IWGRP) permissions &= ~QFile::Permissions(QFile::WriteGroup);
+    if (mask & S_IRGRP) permissions &= ~QFile::Permissions(QFile::ReadGroup);
+    if (mask & S_IWOTH) permissions &= ~QFile::Permissions(QFile::WriteOther);
+    if (mask & S_IROTH) permissions &= ~QFile::Permissions(QFile::ReadOther);
+#endif
+    return permissions;
+}
+
+bool waitForDisk(int handle)
+{
+#ifdef Q_OS_WIN
+    return _commit(handle) == 0;
+#else
+    return fdatasync(handle) == 0;
+#endif
+}
+
+} // namespace
+
+void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, WaitForDisk wait)
+{
+    auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
+    if (path.isEmpty())
+        fail(QStringLiteral("no file name was given"));
+    QFileInfo target(path);
+    if (target.isDir())
+        fail(QStringLiteral("it is a folder"));
+    // The rename would replace a read-only file as well. The superuser may
+    // write anything, so the file's own write bits count too.
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
+        fail(QStringLiteral("the file is read-only"));
+    if (!target.dir().exists())
+        fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
+
+    if (target.isSymLink() && !target.symLinkTarget().isEmpty())
+        target = QFileInfo(target.symLinkTarget()); // replace the file, keep the link
+    const QFile::Permissions permissions = target.exists() ? target.permissions() : newFilePermissions();
+
+    QString temporaryName;
+    {
+        QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
+                                 QLatin1String(".XXXXXX"));
+        if (!temporary.open())
+            fail(temporary.errorString());
+        // Unbuffered through the same handle, and short writes retried: a
+        // write that the disk cuts short (full, or over a size limit) then
+        // fails with its own reason rather than "Unknown error".
+        QFile out;
+        if (!out.open(temporary.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            fail(out.errorString());
+        for (const QByteArray &piece : pieces) {
+            for (qint64 written = 0; written < piece.size();) {
+                const qint64 count = out.write(piece.constData() + written, piece.size() - written);
+                if (count <= 0)
+                    fail(out.errorString()); // the temporary goes with it
+                written += count;
+            }
+        }
+        out.close();
+        if (!temporary.flush())
+            fail(temporary.errorString());
+        if (wait == WaitForDisk::Yes && !waitForDisk(temporary.handle()))
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        temporary.setPermissions(permissions);
+        temporaryName = temporary.fileName(); // gives an anonymous temporary its name
+        if (temporaryName.isEmpty())
+            fail(temporary.errorString());
+        temporary.setAutoRemove(false);
+    } // closed here: an open file cannot be renamed everywhere
+
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporaryName.toStdU16String()),
+                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
+    if (error) {
+        QFile::remove(temporaryName);
+        fail(QString::fromLocal8Bit(error.message()));
+    }
+}
+
+} // namespace tollendar
