@@ -211,11 +211,11 @@ int runOne(const QString &picture, const QString &folder)
     for (int i = 0; i < repeats; ++i) {
         QFile::remove(output);
         auto start = Clock::now();
-        tollendar::writePaymentButton(settings, size, Qt::white, output);
+        tollendar::writePaymentButton(settings, size, output);
         button.push_back(elapsed(start));
 
         start = Clock::now();
-        tollendar::writePaymentButton(settings, size, Qt::white, output);
+        tollendar::writePaymentButton(settings, size, output);
         replacing.push_back(elapsed(start));
 
         QFile::remove(copy);

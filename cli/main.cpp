@@ -5,11 +5,8 @@
 #include "files/picturelookup.h"
 #include "files/programfolder.h"
 #include "files/textfile.h"
-#include "output/buttonwriter.h"
-#include "output/demopage.h"
-#include "settings/addresses.h"
 #include "io/error.h"
-#include "swf/picture.h"
+#include "output/publish.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,44 +149,26 @@ int run(const Options &options)
     const QString programFolder = tollendar::withTrailingSeparator(QCoreApplication::applicationDirPath());
     settings.But_Name = tollendar::resolvePicture(settings.But_Name, programFolder);
 
-    // The movie takes the picture's own size; an unreadable picture stops
-    // the run here, before anything is written.
-    const swf::Picture picture = swf::loadPicture(settings.But_Name);
-
     const QString swfPath = QDir::toNativeSeparators(QFileInfo(options.outputFile).absoluteFilePath());
-    const QString pagePath = QFileInfo(swfPath).absoluteDir().filePath(QLatin1String(tollendar::DemoPageFileName));
-    const tollendar::EmbedFileNames names = tollendar::embedFileNames(swfPath);
+    const QString pagePath = tollendar::demoPagePath(swfPath);
     QList<std::pair<QString, const char *>> files = {{options.buttonFile, "the button file"},
                                                      {settings.But_Name, "the picture"},
                                                      {swfPath, "the button SWF"}};
     if (options.javascript)
-        files.append({names.jfile, "the embed file"});
+        files.append({tollendar::embedFileNames(swfPath).jfile, "the embed file"});
     if (options.page)
         files.append({pagePath, "the demo page"});
     refuseOverwrites(files);
 
-    tollendar::writePaymentButton(settings, QSize(picture.width, picture.height), settings.PanelSWFBackColor,
-                                  swfPath);
-    printWritten(swfPath);
-
-    tollendar::DemoPageInput page;
-    page.swfName = tollendar::swfNameFromPath(swfPath);
-    page.swfPath = swfPath;
-    page.javascript = options.javascript;
-    page.demoSiteUrl = QString::fromUtf8(tollendar::DemoSiteUrl);
-    if (options.javascript) {
-        tollendar::writeEmbedFile(names.jfile, page.swfName);
-        page.jfile = names.jfile;
-        page.jfileshort = names.jfileshort;
-        printWritten(names.jfile);
-    }
-    if (options.page) {
-        tollendar::writeDemoPage(pagePath, page);
-        printWritten(pagePath);
-        if (options.open) {
-            if (const std::optional<QString> problem = tollendar::openWithDesktop(pagePath))
-                throw tollendar::Error(tollendar::Error::Doing::Open, pagePath, *problem);
-        }
+    // The movie takes the picture's own size; an unreadable picture stops
+    // the run before anything is written.
+    tollendar::PublishOptions publish;
+    publish.javascript = options.javascript;
+    publish.page = options.page;
+    tollendar::publishButton(settings, swfPath, publish, printWritten);
+    if (options.open) {
+        if (const std::optional<QString> problem = tollendar::openWithDesktop(pagePath))
+            throw tollendar::Error(tollendar::Error::Doing::Open, pagePath, *problem);
     }
     return 0;
 }

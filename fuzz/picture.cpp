@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     tollendar::ButtonSettings settings;
     settings.But_Name = picturePath;
     try {
-        tollendar::writePaymentButton(settings, QSize(picture.width, picture.height), Qt::white, swfPath);
+        tollendar::writePaymentButton(settings, QSize(picture.width, picture.height), swfPath);
     } catch (const tollendar::Error &) {
         FUZZ_CHECK(false); // the picture decoded, so writing must not fail
     }

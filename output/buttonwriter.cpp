@@ -36,16 +36,17 @@ static_assert(static_cast<int>(Click) == 7);
 
 } // namespace
 
-void writePaymentButton(const ButtonSettings &settings, QSize pictureSize, const QColor &background,
-                        const QString &outputPath)
+void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath)
 {
-    const QColor rgb = background.toRgb();
-    swf::SWFMovie movie(pictureSize.width(), pictureSize.height(), 1.0,
+    // The picture is read once, for its bitmap and, when asked, its size.
+    swf::SWFImage image(QPointF(0, 0), settings.But_Name);
+    const QSize size = pictureSize ? *pictureSize : QSize(image.width(), image.height());
+    const QColor rgb = settings.PanelSWFBackColor.toRgb();
+    swf::SWFMovie movie(size.width(), size.height(), 1.0,
                         swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
                                  static_cast<std::uint8_t>(rgb.blue())});
     swf::SWFFrame frame(movie);
     swf::SWFAction action(Click);
-    swf::SWFImage image(QPointF(0, 0), settings.But_Name);
 
     action.PushString(QString::fromUtf8(SciEndpointUrl));
     action.PushString(QStringLiteral("_blank"));

@@ -2,18 +2,19 @@
 
 #include "settings/buttonsettings.h"
 
-#include <QColor>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace tollendar {
 
 // Writes the one-frame SWF payment button at outputPath: the picture named by
 // settings.But_Name (relative names against the current directory) at
-// pictureSize pixels on the background colour; a click posts the non-empty
-// payment fields to SciEndpointUrl in a new window. Throws Error naming the
-// file and the reason; on failure nothing is written and an earlier file stays.
-void writePaymentButton(const ButtonSettings &settings, QSize pictureSize, const QColor &background,
-                        const QString &outputPath);
+// pictureSize pixels, or at the picture's own size when none is given, on
+// settings.PanelSWFBackColor; a click posts the non-empty payment fields to
+// SciEndpointUrl in a new window. Throws Error naming the file and the
+// reason; on failure nothing is written and an earlier file stays.
+void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath);
 
 } // namespace tollendar

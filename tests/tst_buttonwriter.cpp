@@ -131,7 +131,7 @@ void TestButtonWriter::variables()
     tollendar::ButtonSettings settings;
     settings.setTexts(texts + QStringList{jpeg_});
     const QString output = dir_.filePath(QStringLiteral("variables.swf"));
-    tollendar::writePaymentButton(settings, QSize(96, 47), Qt::white, output);
+    tollendar::writePaymentButton(settings, QSize(96, 47), output);
     const Sent sent = readButton(output);
     QVERIFY2(sent.movie.ok, qPrintable(sent.movie.problem));
     QCOMPARE(sent.assignments, expected);
@@ -156,7 +156,7 @@ void TestButtonWriter::actionListBytes()
     tollendar::ButtonSettings settings;
     settings.setTexts(QStringList{"", "9", "", "", "", "", "", "", "", "", "", "", jpeg_});
     const QString output = dir_.filePath(QStringLiteral("bytes.swf"));
-    tollendar::writePaymentButton(settings, QSize(96, 47), Qt::white, output);
+    tollendar::writePaymentButton(settings, QSize(96, 47), output);
     const QByteArray expected = pushRecord({tollendar::SciEndpointUrl}) + pushRecord({"_blank"}) +
                                 pushRecord({"PAYMENT_AMOUNT", "9"}) + bytes({0x1D}) +
                                 pushRecord({"BAGGAGE_FIELDS", ""}) + bytes({0x1D}) +
@@ -172,7 +172,8 @@ void TestButtonWriter::movieSizeBackgroundAndPlacement()
     settings.But_Name = jpeg_;
     const QString output = dir_.filePath(QStringLiteral("size.swf"));
     // The movie takes the size it is given, which is the preview's.
-    tollendar::writePaymentButton(settings, QSize(125, 65), QColor(0x12, 0x34, 0x56), output);
+    settings.PanelSWFBackColor = QColor(0x12, 0x34, 0x56);
+    tollendar::writePaymentButton(settings, QSize(125, 65), output);
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
     // 125 x 65 px = 2500 x 1300 twips, Nbits 13:
@@ -220,7 +221,7 @@ void TestButtonWriter::pictureErrors()
     tollendar::ButtonSettings settings;
     settings.But_Name = path;
     try {
-        tollendar::writePaymentButton(settings, size, Qt::white, output);
+        tollendar::writePaymentButton(settings, size, output);
         QFAIL("no error");
     } catch (const tollendar::Error &error) {
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
@@ -239,7 +240,7 @@ void TestButtonWriter::relativePictureNameUsesCurrentFolder()
     tollendar::ButtonSettings settings;
     settings.But_Name = QStringLiteral("button.jpg");
     const QString output = dir_.filePath(QStringLiteral("relative.swf"));
-    tollendar::writePaymentButton(settings, QSize(96, 47), Qt::white, output);
+    tollendar::writePaymentButton(settings, QSize(96, 47), output);
     QDir::setCurrent(previous);
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
@@ -252,7 +253,7 @@ void TestButtonWriter::existingFileIsReplaced()
     QVERIFY(writeFile(output, QByteArray(5000, 'x')));
     tollendar::ButtonSettings settings;
     settings.But_Name = jpeg_;
-    tollendar::writePaymentButton(settings, QSize(96, 47), Qt::white, output);
+    tollendar::writePaymentButton(settings, QSize(96, 47), output);
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
     QCOMPARE(readButton(output).assignments,

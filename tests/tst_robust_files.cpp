@@ -216,7 +216,7 @@ tollendar::ButtonSettings sampleSettings(const QString &picture)
         tollendar::writeEmbedFile(path, QStringLiteral("a-button-with-a-rather-long-name-to-pass-the-limit.swf"));
         break;
     case Writer::Swf:
-        tollendar::writePaymentButton(sampleSettings(picture), QSize(16, 8), Qt::white, native(path));
+        tollendar::writePaymentButton(sampleSettings(picture), QSize(16, 8), native(path));
         break;
     }
 }
@@ -460,7 +460,7 @@ void TestRobustFiles::badValuesNameTheMovie()
     tollendar::ButtonSettings settings = sampleSettings(picture_);
     settings.vendor = value;
     try {
-        tollendar::writePaymentButton(settings, QSize(16, 8), Qt::white, native(swf));
+        tollendar::writePaymentButton(settings, QSize(16, 8), native(swf));
         QFAIL("the movie was written");
     } catch (const tollendar::Error &error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Could not write %1: ").arg(native(swf))),

@@ -9,7 +9,7 @@
 #include "files/textfile.h"
 #include "output/buttonwriter.h"
 #include "output/demopage.h"
-#include "settings/addresses.h"
+#include "output/publish.h"
 #include "settings/codes.h"
 #include "io/error.h"
 #include "ui/about.h"
@@ -720,7 +720,7 @@ void Form1::saveFileDialog2_FileOk()
     ButtonSettings settings = currentSettings();
     if (settings.But_Name == pictureToWrite_.first)
         settings.But_Name = pictureToWrite_.second;
-    writePaymentButton(settings, pictureBox2->size(), swatchColour(), path);
+    writePaymentButton(settings, pictureBox2->size(), path);
     FileName->setText(path);
     DisplayButton();
 }
@@ -730,19 +730,11 @@ void Form1::DisplayButton()
     FileName->setText(swfNameFromPath(FileName->text()));
     if (javascript->isChecked())
         createjavafile();
-    DemoPageInput page;
-    page.swfName = FileName->text();
-    page.swfPath = QDir::toNativeSeparators(saveFileDialog2->fileName());
-    page.javascript = javascript->isChecked();
-    page.jfile = jfile;
-    page.jfileshort = jfileshort;
-    page.demoSiteUrl = QString::fromUtf8(DemoSiteUrl);
     // Relative: the save dialog has just made the SWF's folder the current directory.
-    // A SWF saved under the page's own name would be replaced by the page.
-    if (sameFile(QLatin1String(DemoPageFileName), page.swfPath))
-        throw Error(Error::Doing::Write, QLatin1String(DemoPageFileName),
-                    QStringLiteral("it is also the button SWF just written"));
-    writeDemoPage(QLatin1String(DemoPageFileName), page);
+    std::optional<EmbedFileNames> embed;
+    if (javascript->isChecked())
+        embed = EmbedFileNames{jfile, jfileshort};
+    writeButtonDemoPage(QLatin1String(DemoPageFileName), QDir::toNativeSeparators(saveFileDialog2->fileName()), embed);
     openDocument(QLatin1String(DemoPageFileName));
 }
 
