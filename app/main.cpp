@@ -1,4 +1,4 @@
-#include "app/winmain.h"
+#include "winmain.h"
 #include "ui/errorreport.h"
 
 

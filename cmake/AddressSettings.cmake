@@ -11,5 +11,5 @@ if(DemoSiteUrl STREQUAL "" OR DemoSiteUrl MATCHES "[ \t>]")
   message(FATAL_ERROR "DemoSiteUrl must not be empty and must hold no blank and no '>' (got '${DemoSiteUrl}')")
 endif()
 
-configure_file("${CMAKE_SOURCE_DIR}/settings/addresses.h.in"
-               "${CMAKE_BINARY_DIR}/generated/settings/addresses.h" @ONLY)
+tollendar_generated_header(addresses_header settings addresses.h)
+configure_file("${CMAKE_SOURCE_DIR}/settings/addresses.h.in" "${addresses_header}" @ONLY)

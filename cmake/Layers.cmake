@@ -1,0 +1,18 @@
+# One static library per layer folder. Its headers are reached as
+# "folder/name.h" through an include root of its own, which holds nothing but
+# a link to the folder (and the folder's generated headers), so that code
+# which does not link the layer cannot include it either.
+function(tollendar_add_layer target folder)
+  set(root "${CMAKE_BINARY_DIR}/layers/${folder}")
+  file(MAKE_DIRECTORY "${root}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+  endif()
+  add_library(${target} STATIC ${ARGN})
+  target_include_directories(${target} PUBLIC "${root}" "${CMAKE_BINARY_DIR}/generated/${folder}")
+endfunction()
+
+# Where a layer's generated header goes, reached as "folder/name".
+function(tollendar_generated_header out folder name)
+  set(${out} "${CMAKE_BINARY_DIR}/generated/${folder}/${folder}/${name}" PARENT_SCOPE)
+endfunction()
