@@ -170,26 +170,6 @@ QByteArray deflated(const QByteArray &raw)
     return out;
 }
 
-// The button's action list as the writer builds it, for the size goal.
-qsizetype actionListBytes(const tollendar::ButtonSettings &settings)
-{
-    swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
-    action.PushString(QStringLiteral("https://www.e-gold.com/sci_asp/payments.asp?"));
-    action.PushString(QStringLiteral("_blank"));
-    const QStringList names = {"PAYEE_NAME", "PAYMENT_AMOUNT", "PAYMENT_UNITS", "PAYMENT_METAL_ID",
-                               "PAYEE_ACCOUNT", "PAYMENT_URL", "NOPAYMENT_URL", "PAYMENT_ID", "SUGGESTED_MEMO",
-                               "STATUS_URL", "PAYMENT_URL_METHOD", "NOPAYMENT_URL_METHOD"};
-    const QStringList texts = settings.texts();
-    for (int i = 0; i < names.size(); ++i)
-        if (!texts[i].isEmpty())
-            action.SetVariable(names[i], texts[i]);
-    action.SetVariable(QStringLiteral("BAGGAGE_FIELDS"), QString());
-    action.SetTarget(QString());
-    action.SingleAction(154);
-    action.SingleAction(2);
-    return action.encoded().size();
-}
-
 int runOne(const QString &picture, const QString &folder)
 {
     const QDir dir(folder);
@@ -257,7 +237,7 @@ int runOne(const QString &picture, const QString &folder)
     std::printf("%.4f %.4f %.4f %.4f %lld %lld %lld %lld %lld %ld %s %.4f\n", median(button),
                 *std::min_element(button.begin(), button.end()), median(floor),
                 *std::min_element(floor.begin(), floor.end()), (long long)written, (long long)pictureBytes,
-                (long long)plain.size(), (long long)compressedMovie, (long long)actionListBytes(settings),
+                (long long)plain.size(), (long long)compressedMovie, (long long)tollendar::encodedPaymentActions(settings).size(),
                 peakKiB, file.left(3).constData(), median(replacing));
     QFile::remove(copy);
     return 0;

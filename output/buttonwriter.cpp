@@ -34,20 +34,11 @@ constexpr std::array<Variable, 12> Variables = {{
 constexpr auto Click = swf::EActionCondition::CondOverDownToOverUp;
 static_assert(static_cast<int>(Click) == 7);
 
-} // namespace
-
-void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath)
+// The click's actions: open SciEndpointUrl in a new window, posting the
+// non-empty fields and an empty BAGGAGE_FIELDS.
+swf::SWFAction paymentAction(const ButtonSettings &settings)
 {
-    // The picture is read once, for its bitmap and, when asked, its size.
-    swf::SWFImage image(QPointF(0, 0), settings.But_Name);
-    const QSize size = pictureSize ? *pictureSize : QSize(image.width(), image.height());
-    const QColor rgb = settings.PanelSWFBackColor.toRgb();
-    swf::SWFMovie movie(size.width(), size.height(), 1.0,
-                        swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
-                                 static_cast<std::uint8_t>(rgb.blue())});
-    swf::SWFFrame frame(movie);
     swf::SWFAction action(Click);
-
     action.PushString(QString::fromUtf8(SciEndpointUrl));
     action.PushString(QStringLiteral("_blank"));
     for (const Variable &variable : Variables) {
@@ -60,8 +51,27 @@ void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pic
     action.SetTarget(QString());
     action.SingleAction(154);
     action.SingleAction(2);
+    return action;
+}
 
-    image.AddAction(action);
+} // namespace
+
+QByteArray encodedPaymentActions(const ButtonSettings &settings)
+{
+    return paymentAction(settings).encoded();
+}
+
+void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath)
+{
+    // The picture is read once, for its bitmap and, when asked, its size.
+    swf::SWFImage image(QPointF(0, 0), settings.But_Name);
+    const QSize size = pictureSize ? *pictureSize : QSize(image.width(), image.height());
+    const QColor rgb = settings.PanelSWFBackColor.toRgb();
+    swf::SWFMovie movie(size.width(), size.height(), 1.0,
+                        swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+                                 static_cast<std::uint8_t>(rgb.blue())});
+    swf::SWFFrame frame(movie);
+    image.AddAction(paymentAction(settings));
     frame.AddObject(image, 1);
     movie.AddFrame(frame);
     try {

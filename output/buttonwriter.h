@@ -2,6 +2,7 @@
 
 #include "settings/buttonsettings.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -16,5 +17,8 @@ namespace tollendar {
 // SciEndpointUrl in a new window. Throws Error naming the file and the
 // reason; on failure nothing is written and an earlier file stays.
 void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath);
+
+// The click's action list as the button carries it, encoded (for measuring).
+[[nodiscard]] QByteArray encodedPaymentActions(const ButtonSettings &settings);
 
 } // namespace tollendar
