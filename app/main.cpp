@@ -1,5 +1,5 @@
-#include "winmain.h"
-#include "ui/errorreport.h"
+#include "app/application.h"
+#include "app/winmain.h"
 
 
 int main(int argc, char *argv[])

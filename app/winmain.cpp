@@ -1,4 +1,4 @@
-#include "winmain.h"
+#include "app/winmain.h"
 
 #include "ui/errorreport.h"
 #include "ui/form1.h"

@@ -32,11 +32,6 @@ struct Rgb {
     friend constexpr bool operator==(Rgb, Rgb) = default;
 };
 
-struct Rgba {
-    std::uint8_t r = 0, g = 0, b = 0, a = 255;
-    friend constexpr bool operator==(Rgba, Rgba) = default;
-};
-
 // A RECT record: bounds in twips.
 struct Rect {
     Twips xMin, xMax, yMin, yMax;

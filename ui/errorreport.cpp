@@ -1,5 +1,6 @@
 #include "ui/errorreport.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -61,18 +62,6 @@ void reportError(const QString &what, const QString &message)
         quitChosen = true;
         QApplication::closeAllWindows(); // closing the main window ends the event loop
     }
-}
-
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
-
-bool Application::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        reportError(QStringLiteral("Tollendar"), QString::fromUtf8(error.what()));
-    }
-    return false;
 }
 
 } // namespace tollendar

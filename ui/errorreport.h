@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QString>
 
 #include <exception>
@@ -34,13 +33,5 @@ void guarded(const QString &what, Handler &&handler)
         reportError(what, QString::fromUtf8(error.what()));
     }
 }
-
-// Last line of defence for anything that escapes a handler while Qt
-// delivers an event.
-class Application : public QApplication {
-public:
-    Application(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
-};
 
 } // namespace tollendar

@@ -107,10 +107,7 @@ void FileDialog::ShowDialog()
         dialog_ = dialog;
     }
     auto *dialog = static_cast<ConfirmingFileDialog *>(dialog_.data());
-    if (!fileName_.isEmpty())
-        dialog->selectFile(fileName_);
-    else
-        dialog->selectFile(QString());
+    dialog->selectFile(fileName_); // nothing proposed when none was accepted or set
     dialog->exec();
     if (std::exception_ptr error = dialog->takeError())
         std::rethrow_exception(error);

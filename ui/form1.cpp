@@ -718,8 +718,8 @@ void Form1::saveFileDialog2_FileOk()
 {
     const QString path = QDir::toNativeSeparators(saveFileDialog2->fileName());
     ButtonSettings settings = currentSettings();
-    if (settings.But_Name == pictureToWrite_.first)
-        settings.But_Name = pictureToWrite_.second;
+    if (settings.But_Name == pictureToWrite_.text)
+        settings.But_Name = pictureToWrite_.picture;
     writePaymentButton(settings, pictureBox2->size(), path);
     FileName->setText(path);
     DisplayButton();

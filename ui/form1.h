@@ -174,7 +174,11 @@ private:
 
     std::optional<QString> commandLine_;
     // But_Name's text when Create Button showed its dialog, and the picture it named then.
-    std::pair<QString, QString> pictureToWrite_;
+    struct PictureToWrite {
+        QString text;
+        QString picture;
+    };
+    PictureToWrite pictureToWrite_;
     QList<QPointer<about>> aboutBoxes_;
 };
 

@@ -1,5 +1,6 @@
 // The error report: handlers end on an error, the report names what failed,
 // and nothing escapes into Qt.
+#include "app/application.h"
 #include "tests/ui/uitest.h"
 
 #include "io/error.h"
