@@ -10,41 +10,47 @@ constexpr int DefaultsLineCount = 9;
 
 } // namespace
 
-void writeDefaultsFile(const QString &path, const ButtonSettings &s)
+const std::array<DefaultsField, 8> &defaultsFields()
 {
-    writeTextLines(path, {s.productname, s.email, s.returnurl, s.PaymentType, s.cancelurl, s.NoPaymentType,
-                          s.ipnurl, s.But_Name, s.javascript ? QStringLiteral("Yes") : QStringLiteral("No")});
+    static const std::array<DefaultsField, 8> fields = {{
+        {&ButtonSettings::productname, &DefaultsValues::productname},
+        {&ButtonSettings::email, &DefaultsValues::email},
+        {&ButtonSettings::returnurl, &DefaultsValues::returnurl},
+        {&ButtonSettings::PaymentType, &DefaultsValues::PaymentType},
+        {&ButtonSettings::cancelurl, &DefaultsValues::cancelurl},
+        {&ButtonSettings::NoPaymentType, &DefaultsValues::NoPaymentType},
+        {&ButtonSettings::ipnurl, &DefaultsValues::ipnurl},
+        {&ButtonSettings::But_Name, &DefaultsValues::But_Name},
+    }};
+    return fields;
+}
+
+void writeDefaultsFile(const QString &path, const ButtonSettings &settings)
+{
+    QStringList lines;
+    for (const DefaultsField &field : defaultsFields())
+        lines << settings.*field.setting;
+    lines << (settings.javascript ? QStringLiteral("Yes") : QStringLiteral("No"));
+    writeTextLines(path, lines);
 }
 
 DefaultsValues readDefaultsFile(const QString &path)
 {
     const QStringList lines = readTextLines(path, DefaultsLineCount);
-    DefaultsValues v;
-    v.productname = lines[0];
-    v.email = lines[1];
-    v.returnurl = lines[2];
-    v.PaymentType = lines[3];
-    v.cancelurl = lines[4];
-    v.NoPaymentType = lines[5];
-    v.ipnurl = lines[6];
-    v.But_Name = lines[7];
+    DefaultsValues values;
+    for (qsizetype i = 0; i < qsizetype(defaultsFields().size()); ++i)
+        values.*defaultsFields()[i].value = lines[i];
     // Exactly "Yes": no other case, nothing before or after it.
-    v.tickJavascript = lines[8] == QLatin1String("Yes");
-    return v;
+    values.tickJavascript = lines[DefaultsLineCount - 1] == QLatin1String("Yes");
+    return values;
 }
 
-void applyDefaults(ButtonSettings &s, const DefaultsValues &v)
+void applyDefaults(ButtonSettings &settings, const DefaultsValues &values)
 {
-    s.productname = v.productname;
-    s.email = v.email;
-    s.returnurl = v.returnurl;
-    s.PaymentType = v.PaymentType;
-    s.cancelurl = v.cancelurl;
-    s.NoPaymentType = v.NoPaymentType;
-    s.ipnurl = v.ipnurl;
-    s.But_Name = v.But_Name;
-    if (v.tickJavascript)
-        s.javascript = true; // reading the defaults never unticks it
+    for (const DefaultsField &field : defaultsFields())
+        settings.*field.setting = values.*field.value;
+    if (values.tickJavascript)
+        settings.javascript = true; // reading the defaults never unticks it
 }
 
 } // namespace tollendar

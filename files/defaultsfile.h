@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+
 namespace tollendar {
 
 inline constexpr char DefaultsFileName[] = "defaults.tnd";
@@ -21,6 +23,13 @@ struct DefaultsValues {
     // Line 9 is exactly "Yes": tick javascript. Anything else leaves it as it is.
     bool tickJavascript = false;
 };
+
+// Lines 1 to 8: the record's field of each line and where it is read into.
+struct DefaultsField {
+    QString ButtonSettings::*setting;
+    QString DefaultsValues::*value;
+};
+[[nodiscard]] const std::array<DefaultsField, 8> &defaultsFields();
 
 // 9 lines: the eight fields, then "Yes" or "No" for javascript.
 void writeDefaultsFile(const QString &path, const ButtonSettings &settings);

@@ -8,6 +8,8 @@
 //   cmake --build <build dir> --target make-stock
 //   QT_QPA_PLATFORM=offscreen <build dir>/bin/make-stock stock
 
+#include "ui/stockpictures.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -365,6 +367,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const QDir out(args[1]);
+    // Exactly the pictures the program offers.
+    QStringList drawn, offered;
+    for (const Picture& pic : pictures)
+        drawn << QString::fromUtf8(pic.file);
+    for (const char* name : tollendar::StockPictureNames)
+        offered << QLatin1String(name);
+    if (drawn != offered) {
+        std::fprintf(stderr, "make-stock: the pictures drawn are not those of cmake/StockPictures.cmake\n");
+        return 1;
+    }
     try {
         for (const Picture& pic : pictures)
             writeJpeg(drawPicture(pic), out.filePath(QString::fromUtf8(pic.file)));

@@ -16,6 +16,7 @@
 #include "ui/errorreport.h"
 #include "ui/layoutscale.h"
 #include "ui/picturebutton.h"
+#include "ui/stockpictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <limits>
 
 namespace tollendar {
@@ -104,10 +106,8 @@ private:
 QStringList pictureNames()
 {
     QStringList names;
-    for (int i = 1; i <= 18; ++i)
-        names << QStringLiteral("egold%1.jpg").arg(i);
-    for (int i = 13; i <= 21; ++i)
-        names << QStringLiteral("sp%1.jpg").arg(i);
+    for (const char *name : StockPictureNames)
+        names << QLatin1String(name);
     return names;
 }
 
@@ -512,19 +512,8 @@ void Form1::checkcommandline()
 ButtonSettings Form1::currentSettings() const
 {
     ButtonSettings settings;
-    settings.productname = productname->text();
-    settings.price = price->text();
-    settings.quantity = quantity->text();
-    settings.tax = tax->text();
-    settings.email = email->text();
-    settings.returnurl = returnurl->text();
-    settings.cancelurl = cancelurl->text();
-    settings.transaction = transaction->text();
-    settings.vendor = vendor->text();
-    settings.ipnurl = ipnurl->text();
-    settings.PaymentType = PaymentType->currentText();
-    settings.NoPaymentType = NoPaymentType->currentText();
-    settings.But_Name = But_Name->currentText();
+    for (QString ButtonSettings::*field : ButtonSettings::textFields())
+        settings.*field = controlText(field);
     settings.PanelSWFBackColor = swatchColour();
     settings.javascript = javascript->isChecked();
     settings.defaults = defaults->isChecked();
@@ -541,6 +530,34 @@ void Form1::setSwatchColour(const QColor &colour)
     QPalette palette = PanelSWFBackColor->palette();
     palette.setColor(QPalette::Window, colour);
     PanelSWFBackColor->setPalette(palette);
+}
+
+// The control of a text field of the record: the one of the same name.
+QWidget *Form1::control(QString ButtonSettings::*field) const
+{
+    const auto &fields = ButtonSettings::textFields();
+    const auto index = std::find(fields.begin(), fields.end(), field) - fields.begin();
+    Q_ASSERT(index < qsizetype(fields.size()));
+    auto *widget = canvas->findChild<QWidget *>(QLatin1String(ButtonSettings::textFieldNames()[index]));
+    Q_ASSERT(widget);
+    return widget;
+}
+
+QString Form1::controlText(QString ButtonSettings::*field) const
+{
+    QWidget *widget = control(field);
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        return box->currentText();
+    return static_cast<QLineEdit *>(widget)->text();
+}
+
+void Form1::setControlText(QString ButtonSettings::*field, const QString &text)
+{
+    QWidget *widget = control(field);
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        setBoxText(box, text);
+    else
+        static_cast<QLineEdit *>(widget)->setText(text);
 }
 
 void Form1::setBoxText(QComboBox *box, const QString &text)
@@ -653,25 +670,15 @@ void Form1::openfromfile()
 {
     ButtonSettings values;
     values.setTexts(readButtonFile(openFileDialog1->fileName()));
-    productname->setText(values.productname);
-    price->setText(values.price);
-    quantity->setText(values.quantity);
-    tax->setText(values.tax);
-    email->setText(values.email);
-    returnurl->setText(values.returnurl);
-    cancelurl->setText(values.cancelurl);
-    transaction->setText(values.transaction);
-    vendor->setText(values.vendor);
-    ipnurl->setText(values.ipnurl);
-    setBoxText(PaymentType, values.PaymentType);
-    setBoxText(NoPaymentType, values.NoPaymentType);
-    setBoxText(But_Name, values.But_Name);
+    for (QString ButtonSettings::*field : ButtonSettings::textFields())
+        setControlText(field, values.*field);
 }
 
 void Form1::resetvalues()
 {
-    for (QLineEdit *field : {productname, price, quantity, tax, email, returnurl, cancelurl, transaction, vendor, ipnurl})
-        field->setText(QString());
+    const auto &fields = ButtonSettings::textFields();
+    for (int i = 0; i < ButtonSettings::ClearedByNewCount; ++i)
+        setControlText(fields[i], QString());
     if (fileExists(MyPath + QLatin1String(DefaultsFileName)))
         readdefaults();
 }
@@ -686,17 +693,10 @@ void Form1::createdefaults()
 void Form1::readdefaults()
 {
     const DefaultsValues values = readDefaultsFile(MyPath + QLatin1String(DefaultsFileName));
-    ButtonSettings settings = currentSettings();
-    applyDefaults(settings, values);
-    productname->setText(settings.productname);
-    email->setText(settings.email);
-    returnurl->setText(settings.returnurl);
-    setBoxText(PaymentType, settings.PaymentType);
-    cancelurl->setText(settings.cancelurl);
-    setBoxText(NoPaymentType, settings.NoPaymentType);
-    ipnurl->setText(settings.ipnurl);
-    setBoxText(But_Name, settings.But_Name);
-    javascript->setChecked(settings.javascript);
+    for (const DefaultsField &field : defaultsFields())
+        setControlText(field.setting, values.*field.value);
+    if (values.tickJavascript)
+        javascript->setChecked(true); // reading the defaults never unticks it
 }
 
 // --- Create Button ----------------------------------------------------------

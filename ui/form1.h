@@ -166,6 +166,9 @@ protected:
 private:
     void InitializeComponent();
     void wireHandlers();
+    [[nodiscard]] QWidget *control(QString ButtonSettings::*field) const;
+    [[nodiscard]] QString controlText(QString ButtonSettings::*field) const;
+    void setControlText(QString ButtonSettings::*field, const QString &text);
     void setBoxText(QComboBox *box, const QString &text);
     void setButName(const QString &text);
     void showPicture(const QString &path);
