@@ -15,8 +15,11 @@
 #include "ui/about.h"
 #include "ui/errorreport.h"
 #include "ui/layoutscale.h"
+#include "ui/controls.h"
+#include "ui/fixedheightdelegate.h"
 #include "ui/picturebutton.h"
 #include "ui/stockpictures.h"
+#include "ui/tiledbackground.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,77 +34,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScrollArea>
-#include <QStyleFactory>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <limits>
 
 namespace tollendar {
 
 namespace {
 
-const QString BackgroundPicture = QStringLiteral(":/assets/background.gif");
 const QString LargeButtonPicture = QStringLiteral(":/assets/button-large.gif");
 const QString SmallButtonPicture = QStringLiteral(":/assets/button-small.gif");
 const QString IconPicture = QStringLiteral(":/assets/icon.png");
-
-// The face colour with the background picture tiled over it, the tiles
-// starting at origin's top-left corner.
-void paintTiledBackground(QWidget *widget, const QWidget *origin)
-{
-    static const QPixmap tile = loadArtwork(BackgroundPicture, "gif");
-    QPainter painter(widget);
-    painter.fillRect(widget->rect(), widget->palette().color(QPalette::Window));
-    if (!tile.isNull())
-        painter.drawTiledPixmap(widget->rect(), tile, widget->mapTo(widget->window(), QPoint()) -
-                                                          origin->mapTo(origin->window(), QPoint()));
-}
-
-// The client area: everything lies on it and shows its tiles through.
-class TiledCanvas : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override { paintTiledBackground(this, this); }
-};
-
-// A group box over the tiled background. A transparent one shows the client
-// area's background, not the siblings behind it (groupBox4 hides groupBox1);
-// groupBox1 has a tiled background of its own.
-class TiledGroupBox : public QGroupBox {
-public:
-    TiledGroupBox(const QString &title, QWidget *parent, const QWidget *tileOrigin)
-        : QGroupBox(title, parent), tileOrigin_(tileOrigin)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        paintTiledBackground(this, tileOrigin_ ? tileOrigin_ : this);
-        QGroupBox::paintEvent(event);
-    }
-
-private:
-    const QWidget *tileOrigin_;
-};
-
-// List entries of a fixed height.
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    FixedHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-    }
-
-private:
-    int height_;
-};
 
 QStringList pictureNames()
 {
@@ -119,9 +62,6 @@ QStringList namesOf(const std::array<CodeEntry, N> &table)
         names << QString::fromUtf8(entry.name);
     return names;
 }
-
-// Values are free text of any length; Qt's line edits stop at 32767 characters by default.
-constexpr int NoLengthLimit = std::numeric_limits<int>::max();
 
 const QStringList PageMethods = {QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("LINK")};
 
@@ -149,13 +89,29 @@ Form1::~Form1()
 
 void Form1::InitializeComponent()
 {
-    const LayoutScale &s = LayoutScale::measured();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tollendar"));
     setWindowIcon(QIcon(loadArtwork(IconPicture, "png")));
     setFont(baseFont());
+    createMenus();
+    createCanvas();
+    createPanel();
+    createCompanyGroup();
+    createProductGroup();
+    createDestinationsGroup();
+    createCodeFieldsGroup();
+    createButtonGroup();
+    setInitialState();
+    setStackingAndFocusOrder();
+    createDialogs();
+    // The client area is 720 x 585 below the menu bar.
+    const LayoutScale &s = LayoutScale::measured();
+    resize(s.x(720), s.y(585) + mainMenu1->sizeHint().height());
+    wireHandlers();
+}
 
-    // Menus.
+void Form1::createMenus()
+{
     mainMenu1 = new QMenuBar(this);
     mainMenu1->setObjectName(QStringLiteral("mainMenu1"));
     setMenuBar(mainMenu1);
@@ -179,8 +135,12 @@ void Form1::InitializeComponent()
     menuItem7 = addItem(menuItem6, "menuItem7", QStringLiteral("&About"));
     menuItem9 = addItem(menuItem6, "menuItem9", QStringLiteral("&Contents"));
     menuItem10 = addItem(menuItem6, "menuItem10", QStringLiteral("How do I use my button in Macromedia Flash?"));
+}
 
-    // The client area scrolls when it is smaller than panel1's extent.
+// The client area scrolls when it is smaller than panel1's extent.
+void Form1::createCanvas()
+{
+    const LayoutScale &s = LayoutScale::measured();
     scrollArea = new QScrollArea(this);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
     scrollArea->setFrameShape(QFrame::NoFrame);
@@ -191,170 +151,136 @@ void Form1::InitializeComponent()
     canvas->setMinimumSize(s.size(16 + 696, 8 + 560));
     scrollArea->setWidget(canvas);
     setCentralWidget(scrollArea);
+}
 
+// panel1 and its children, in the order they are added (front to back).
+void Form1::createPanel()
+{
+    using namespace controls;
+    const LayoutScale &s = LayoutScale::measured();
     panel1 = new QWidget(canvas);
     panel1->setObjectName(QStringLiteral("panel1"));
     panel1->setGeometry(s.rect(16, 8, 696, 560));
     panel1->setFont(baseFont(12, true));
 
-    const auto place = [&](QWidget *widget, const char *name, QRect geometry) {
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(geometry);
-    };
-    const auto makeGroup = [&](QGroupBox *box, const char *name, QRect geometry) {
-        place(box, name, geometry);
-        box->setFont(baseFont(8.25, true));
-        box->setFocusPolicy(Qt::NoFocus);
-        // The caption sits in the frame's top edge, as the classic style draws it.
-        static QStyle *const classic = [] {
-            QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
-            if (style)
-                style->setParent(qApp); // ends with the application
-            return style;
-        }();
-        if (classic)
-            box->setStyle(classic);
-        return box;
-    };
-    const auto makeCheck = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
-        auto *box = new QCheckBox(text, parent);
-        place(box, name, geometry);
-        box->setFont(baseFont(8.25, true));
-        return box;
-    };
-    const auto makeLabel = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
-        auto *label = new QLabel(text, parent);
-        place(label, name, geometry);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        return label;
-    };
-    const auto makeEdit = [&](QWidget *parent, const char *name, QRect geometry) {
-        auto *edit = new QLineEdit(parent);
-        place(edit, name, geometry);
-        edit->setMaxLength(NoLengthLimit);
-        return edit;
-    };
-    const auto makeCombo = [&](QWidget *parent, const char *name, QRect geometry, const QStringList &entries) {
-        auto *box = new QComboBox(parent);
-        place(box, name, geometry);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        // Typed text stays as typed: no completion from the entries.
-        box->setCompleter(nullptr);
-        box->lineEdit()->setMaxLength(NoLengthLimit);
-        box->addItems(entries);
-        return box;
-    };
-    const auto makeButton = [&](QWidget *parent, const char *name, const QString &text, QRect geometry) {
-        auto *button = new QPushButton(text, parent);
-        place(button, name, geometry);
-        return button;
-    };
-    const auto makePictureButton = [&](QWidget *parent, const char *name, const QString &text,
-                                       const QString &picture, QRect geometry) {
-        auto *button = new PictureButton(text, picture, parent);
-        place(button, name, geometry);
-        return button;
-    };
-    const QSize defaultButton = s.size(75, 23);
-    const QSize defaultLabel = s.size(100, 23);
-
-    // panel1's children, in the order they are added (front to back).
-    groupBox4 = makeGroup(new TiledGroupBox(QStringLiteral("Product Information"), panel1, canvas), "groupBox4",
-                          s.rect(8, 208, 328, 320));
-    defaults = makeCheck(panel1, "defaults", QStringLiteral("Use this button as Default"), s.rect(376, 312, 288, 24));
-    groupBox3 = makeGroup(new TiledGroupBox(QStringLiteral("Destinations and Notification"), panel1, canvas), "groupBox3",
-                          s.rect(352, 8, 336, 272));
-    groupBox1 = makeGroup(new TiledGroupBox(QStringLiteral("Product"), panel1, nullptr), "groupBox1", s.rect(256, 208, 72, 16));
+    groupBox4 = group(new TiledGroupBox(QStringLiteral("Product Information"), panel1, canvas), "groupBox4",
+                      s.rect(8, 208, 328, 320));
+    defaults = checkBox(panel1, "defaults", QStringLiteral("Use this button as Default"), s.rect(376, 312, 288, 24));
+    groupBox3 = group(new TiledGroupBox(QStringLiteral("Destinations and Notification"), panel1, canvas), "groupBox3",
+                      s.rect(352, 8, 336, 272));
+    groupBox1 = group(new TiledGroupBox(QStringLiteral("Product"), panel1, nullptr), "groupBox1", s.rect(256, 208, 72, 16));
     groupBox1->setVisible(false);
-    groupBox2 = makeGroup(new TiledGroupBox(QStringLiteral("Company Information"), panel1, canvas), "groupBox2",
-                          s.rect(8, 8, 328, 192));
+    groupBox2 = group(new TiledGroupBox(QStringLiteral("Company Information"), panel1, canvas), "groupBox2",
+                      s.rect(8, 8, 328, 192));
     groupBox2->setVisible(false);
-    groupBox7 = makeGroup(new TiledGroupBox(QStringLiteral("Button Choice and  Preview"), panel1, canvas), "groupBox7",
-                          s.rect(352, 344, 344, 216));
-    javascript = makeCheck(panel1, "javascript", QStringLiteral("Create Javascript to counter new IE Behavior"),
-                           s.rect(376, 288, 264, 24));
+    groupBox7 = group(new TiledGroupBox(QStringLiteral("Button Choice and  Preview"), panel1, canvas), "groupBox7",
+                      s.rect(352, 344, 344, 216));
+    javascript = checkBox(panel1, "javascript", QStringLiteral("Create Javascript to counter new IE Behavior"),
+                          s.rect(376, 288, 264, 24));
+}
 
-    // groupBox2 "Company Information".
-    button5 = makeButton(groupBox2, "button5", QStringLiteral("Next"), QRect(QPoint(s.x(328), s.y(272)), defaultButton));
-    button4 = makeButton(groupBox2, "button4", QStringLiteral("Previous"), s.rect(216, 272, 88, 23));
-    email = makeEdit(groupBox2, "email", s.rect(8, 104, 304, 20));
-    label7 = makeLabel(groupBox2, "label7", QStringLiteral("What is your E-Gold Account Number?"), s.rect(8, 72, 256, 24));
-    label1 = makeLabel(groupBox2, "label1", QStringLiteral("What name do you want  displayed to the buyer?"),
-                       s.rect(8, 16, 304, 23));
-    productname = makeEdit(groupBox2, "productname", s.rect(8, 40, 312, 20));
+// groupBox2 "Company Information".
+void Form1::createCompanyGroup()
+{
+    using namespace controls;
+    const LayoutScale &s = LayoutScale::measured();
+    button5 = button(groupBox2, "button5", QStringLiteral("Next"), QRect(QPoint(s.x(328), s.y(272)), s.size(75, 23)));
+    button4 = button(groupBox2, "button4", QStringLiteral("Previous"), s.rect(216, 272, 88, 23));
+    email = edit(groupBox2, "email", s.rect(8, 104, 304, 20));
+    label7 = label(groupBox2, "label7", QStringLiteral("What is your E-Gold Account Number?"), s.rect(8, 72, 256, 24));
+    label1 = label(groupBox2, "label1", QStringLiteral("What name do you want  displayed to the buyer?"),
+                   s.rect(8, 16, 304, 23));
+    productname = edit(groupBox2, "productname", s.rect(8, 40, 312, 20));
+}
 
-    // groupBox4 "Product Information".
-    label2 = makeLabel(groupBox4, "label2", QStringLiteral("How much do you want to charge for this item?"),
-                       s.rect(8, 88, 272, 16));
-    price = makeEdit(groupBox4, "price", s.rect(8, 112, 224, 20));
-    label3 = makeLabel(groupBox4, "label3", QStringLiteral("What type of currency is this payment?"),
-                       s.rect(8, 144, 224, 23));
-    comboBox1 = makeCombo(groupBox4, "comboBox1", s.rect(8, 168, 224, 21), namesOf(currencyTable()));
-    label4 = makeLabel(groupBox4, "label4", QStringLiteral("What type of metal do you want this payment to be in?"),
-                       s.rect(8, 208, 296, 16));
-    comboBox2 = makeCombo(groupBox4, "comboBox2", s.rect(8, 232, 224, 21), namesOf(metalTable()));
-    label11 = makeLabel(groupBox4, "label11", QStringLiteral("What is this item? Ie. Madden 06 for Xbox 360"),
-                        s.rect(8, 32, 264, 16));
-    transaction = makeEdit(groupBox4, "transaction", s.rect(8, 56, 224, 20));
-    label12 = makeLabel(groupBox4, "label12", QStringLiteral("Do you have any  message for your buyer prior to the sale?"),
-                        s.rect(8, 264, 320, 16));
-    vendor = makeEdit(groupBox4, "vendor", s.rect(8, 288, 224, 20));
+// groupBox4 "Product Information".
+void Form1::createProductGroup()
+{
+    using namespace controls;
+    const LayoutScale &s = LayoutScale::measured();
+    label2 = label(groupBox4, "label2", QStringLiteral("How much do you want to charge for this item?"),
+                   s.rect(8, 88, 272, 16));
+    price = edit(groupBox4, "price", s.rect(8, 112, 224, 20));
+    label3 = label(groupBox4, "label3", QStringLiteral("What type of currency is this payment?"), s.rect(8, 144, 224, 23));
+    comboBox1 = comboBox(groupBox4, "comboBox1", s.rect(8, 168, 224, 21), namesOf(currencyTable()));
+    label4 = label(groupBox4, "label4", QStringLiteral("What type of metal do you want this payment to be in?"),
+                   s.rect(8, 208, 296, 16));
+    comboBox2 = comboBox(groupBox4, "comboBox2", s.rect(8, 232, 224, 21), namesOf(metalTable()));
+    label11 = label(groupBox4, "label11", QStringLiteral("What is this item? Ie. Madden 06 for Xbox 360"),
+                    s.rect(8, 32, 264, 16));
+    transaction = edit(groupBox4, "transaction", s.rect(8, 56, 224, 20));
+    label12 = label(groupBox4, "label12", QStringLiteral("Do you have any  message for your buyer prior to the sale?"),
+                    s.rect(8, 264, 320, 16));
+    vendor = edit(groupBox4, "vendor", s.rect(8, 288, 224, 20));
+}
 
-    // groupBox3 "Destinations and Notification".
-    returnurl = makeEdit(groupBox3, "returnurl", s.rect(8, 40, 312, 20));
-    PaymentType = makeCombo(groupBox3, "PaymentType", s.rect(8, 88, 216, 21), PageMethods);
-    label9 = makeLabel(groupBox3, "label9", QStringLiteral("Where do you want a buyer who cancelled the transaction to go?"),
-                       s.rect(8, 112, 336, 32));
-    label8 = makeLabel(groupBox3, "label8", QStringLiteral("Where do you want the buyer to go after purchasing?"),
-                       s.rect(8, 16, 320, 23));
-    label6 = makeLabel(groupBox3, "label6", QStringLiteral("Please choose what type of page that is:"),
-                       s.rect(8, 64, 328, 23));
-    button7 = makeButton(groupBox3, "button7", QStringLiteral("Next"), QRect(QPoint(s.x(400), s.y(472)), defaultButton));
-    button8 = makeButton(groupBox3, "button8", QStringLiteral("Previous"), s.rect(232, 472, 88, 23));
-    NoPaymentType = makeCombo(groupBox3, "NoPaymentType", s.rect(8, 192, 216, 21), PageMethods);
-    label5 = makeLabel(groupBox3, "label5", QStringLiteral("Please choose what type of page that is:"),
-                       s.rect(8, 168, 328, 23));
-    ipnurl = makeEdit(groupBox3, "ipnurl", s.rect(8, 240, 304, 20));
-    label14 = makeLabel(groupBox3, "label14", QStringLiteral("Where would you like notifcation of payment?"),
-                        s.rect(8, 216, 304, 24));
-    cancelurl = makeEdit(groupBox3, "cancelurl", s.rect(8, 144, 312, 20));
+// groupBox3 "Destinations and Notification".
+void Form1::createDestinationsGroup()
+{
+    using namespace controls;
+    const LayoutScale &s = LayoutScale::measured();
+    returnurl = edit(groupBox3, "returnurl", s.rect(8, 40, 312, 20));
+    PaymentType = comboBox(groupBox3, "PaymentType", s.rect(8, 88, 216, 21), PageMethods);
+    label9 = label(groupBox3, "label9", QStringLiteral("Where do you want a buyer who cancelled the transaction to go?"),
+                   s.rect(8, 112, 336, 32));
+    label8 = label(groupBox3, "label8", QStringLiteral("Where do you want the buyer to go after purchasing?"),
+                   s.rect(8, 16, 320, 23));
+    label6 = label(groupBox3, "label6", QStringLiteral("Please choose what type of page that is:"), s.rect(8, 64, 328, 23));
+    button7 = button(groupBox3, "button7", QStringLiteral("Next"), QRect(QPoint(s.x(400), s.y(472)), s.size(75, 23)));
+    button8 = button(groupBox3, "button8", QStringLiteral("Previous"), s.rect(232, 472, 88, 23));
+    NoPaymentType = comboBox(groupBox3, "NoPaymentType", s.rect(8, 192, 216, 21), PageMethods);
+    label5 = label(groupBox3, "label5", QStringLiteral("Please choose what type of page that is:"), s.rect(8, 168, 328, 23));
+    ipnurl = edit(groupBox3, "ipnurl", s.rect(8, 240, 304, 20));
+    label14 = label(groupBox3, "label14", QStringLiteral("Where would you like notifcation of payment?"),
+                    s.rect(8, 216, 304, 24));
+    cancelurl = edit(groupBox3, "cancelurl", s.rect(8, 144, 312, 20));
+}
 
-    // groupBox1 "Product": the hidden code fields.
-    button3 = makeButton(groupBox1, "button3", QStringLiteral("Next"), QRect(QPoint(s.x(280), s.y(384)), defaultButton));
-    tax = makeEdit(groupBox1, "tax", s.rect(184, 216, 72, 20));
+// groupBox1 "Product": the hidden code fields.
+void Form1::createCodeFieldsGroup()
+{
+    using namespace controls;
+    const LayoutScale &s = LayoutScale::measured();
+    button3 = button(groupBox1, "button3", QStringLiteral("Next"), QRect(QPoint(s.x(280), s.y(384)), s.size(75, 23)));
+    tax = edit(groupBox1, "tax", s.rect(184, 216, 72, 20));
     tax->setText(QStringLiteral("0"));
-    quantity = makeEdit(groupBox1, "quantity", s.rect(288, 216, 72, 20));
+    quantity = edit(groupBox1, "quantity", s.rect(288, 216, 72, 20));
     quantity->setText(QStringLiteral("1"));
+}
 
-    // groupBox7 "Button Choice and  Preview".
-    button6 = makeButton(groupBox7, "button6", QStringLiteral("Previous"), s.rect(128, 312, 112, 23));
-    ButtonSWFBackColor = makePictureButton(groupBox7, "ButtonSWFBackColor", QStringLiteral("Change"),
-                                           SmallButtonPicture, s.rect(72, 96, 64, 32));
+// groupBox7 "Button Choice and  Preview".
+void Form1::createButtonGroup()
+{
+    using namespace controls;
+    const LayoutScale &s = LayoutScale::measured();
+    button6 = button(groupBox7, "button6", QStringLiteral("Previous"), s.rect(128, 312, 112, 23));
+    ButtonSWFBackColor = pictureButton(groupBox7, "ButtonSWFBackColor", QStringLiteral("Change"), SmallButtonPicture,
+                                       s.rect(72, 96, 64, 32));
     ButtonSWFBackColor->setFont(baseFont(8, true));
-    label26 = makeLabel(groupBox7, "label26", QStringLiteral("What is the background color of your page?"),
-                        s.rect(8, 80, 296, 24));
-    label27 = makeLabel(groupBox7, "label27", QStringLiteral("Choose the button you want to use or select a custom image:"),
-                        s.rect(8, 24, 328, 16));
+    label26 = label(groupBox7, "label26", QStringLiteral("What is the background color of your page?"),
+                    s.rect(8, 80, 296, 24));
+    label27 = label(groupBox7, "label27", QStringLiteral("Choose the button you want to use or select a custom image:"),
+                    s.rect(8, 24, 328, 16));
     PanelSWFBackColor = new QWidget(groupBox7);
     place(PanelSWFBackColor, "PanelSWFBackColor", s.rect(16, 104, 40, 16));
     PanelSWFBackColor->setAutoFillBackground(true);
     setSwatchColour(QColor(255, 255, 255));
-    button2 = makePictureButton(groupBox7, "button2", QStringLiteral("Custom"), SmallButtonPicture,
-                                s.rect(96, 40, 64, 32));
+    button2 = pictureButton(groupBox7, "button2", QStringLiteral("Custom"), SmallButtonPicture, s.rect(96, 40, 64, 32));
     button2->setFont(baseFont(8.25, true));
     pictureBox2 = new QLabel(groupBox7);
     place(pictureBox2, "pictureBox2", s.rect(8, 136, 208, 72));
     pictureBox2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    But_Name = makeCombo(groupBox7, "But_Name", s.rect(8, 48, 88, 21), pictureNames());
+    But_Name = comboBox(groupBox7, "But_Name", s.rect(8, 48, 88, 21), pictureNames());
     But_Name->setItemDelegate(new FixedHeightDelegate(s.y(13), But_Name));
     But_Name->setCurrentIndex(-1); // starts without text
-    button1 = makePictureButton(groupBox7, "button1", QStringLiteral("Create Button"), LargeButtonPicture,
-                                s.rect(232, 136, 96, 48));
-    FileName = makeLabel(groupBox7, "FileName", QStringLiteral("label24"), QRect(QPoint(s.x(24), s.y(192)), defaultLabel));
+    button1 = pictureButton(groupBox7, "button1", QStringLiteral("Create Button"), LargeButtonPicture,
+                            s.rect(232, 136, 96, 48));
+    FileName = label(groupBox7, "FileName", QStringLiteral("label24"), QRect(QPoint(s.x(24), s.y(192)), s.size(100, 23)));
+}
 
+// What the layout hides, and the drop-downs' first choices.
+void Form1::setInitialState()
+{
     for (QWidget *hidden : {static_cast<QWidget *>(button3), static_cast<QWidget *>(button4), static_cast<QWidget *>(button5),
                             static_cast<QWidget *>(button6), static_cast<QWidget *>(button7), static_cast<QWidget *>(button8),
                             static_cast<QWidget *>(tax), static_cast<QWidget *>(quantity), static_cast<QWidget *>(FileName)})
@@ -364,7 +290,10 @@ void Form1::InitializeComponent()
     comboBox2->setCurrentIndex(0); // "Buyer's Choice"
     PaymentType->setCurrentIndex(PageMethods.indexOf(QStringLiteral("LINK")));
     NoPaymentType->setCurrentIndex(PageMethods.indexOf(QStringLiteral("LINK")));
+}
 
+void Form1::setStackingAndFocusOrder()
+{
     // Qt draws later children on top; the first child listed lies in front.
     for (QWidget *container : {panel1, static_cast<QWidget *>(groupBox2), static_cast<QWidget *>(groupBox4),
                                static_cast<QWidget *>(groupBox3), static_cast<QWidget *>(groupBox1),
@@ -382,8 +311,11 @@ void Form1::InitializeComponent()
     for (QWidget *noFocus : {static_cast<QWidget *>(canvas), panel1, static_cast<QWidget *>(pictureBox2),
                              PanelSWFBackColor})
         noFocus->setFocusPolicy(Qt::NoFocus);
+}
 
-    // The four file dialogs, made once and reused.
+// The four file dialogs, made once and reused.
+void Form1::createDialogs()
+{
     openFileDialog1 = std::make_unique<FileDialog>(FileDialog::Kind::Open, QStringLiteral("openFileDialog1"),
                                                    QStringLiteral("Tollendar Files (*.tnd)|*.tnd|All Files(*.*)|*.*"),
                                                    QStringLiteral("tnd"), this);
@@ -396,46 +328,41 @@ void Form1::InitializeComponent()
     saveFileDialog2 = std::make_unique<FileDialog>(FileDialog::Kind::Save, QStringLiteral("saveFileDialog2"),
                                                    QStringLiteral("Flash Movie (*.swf)|*.swf"), QStringLiteral("swf"),
                                                    this);
+}
 
-    // The client area is 720 x 585 below the menu bar.
-    resize(s.x(720), s.y(585) + mainMenu1->sizeHint().height());
-
-    wireHandlers();
+// Each handler runs to its end or reports its error; none reaches Qt.
+template <typename Sender, typename Signal>
+void Form1::connectGuarded(Sender *sender, Signal signal, const QString &what, void (Form1::*handler)())
+{
+    connect(sender, signal, this, [this, what, handler] { guarded(what, [&] { (this->*handler)(); }); });
 }
 
 void Form1::wireHandlers()
 {
-    // Each handler runs to its end or reports its error; none reaches Qt.
-    const auto on = [this](QAction *action, const QString &what, void (Form1::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, what, handler] { guarded(what, [&] { (this->*handler)(); }); });
-    };
-    on(menuItem2, QStringLiteral("File > New"), &Form1::menuItem2_Click);
-    on(menuItem3, QStringLiteral("File > Open"), &Form1::menuItem3_Click);
-    on(menuItem4, QStringLiteral("File > Save"), &Form1::menuItem4_Click);
-    on(menuItem5, QStringLiteral("File > Exit"), &Form1::menuItem5_Click);
-    on(menuItem7, QStringLiteral("Help > About"), &Form1::menuItem7_Click);
-    on(menuItem9, QStringLiteral("Help > Contents"), &Form1::menuItem9_Click);
-    on(menuItem10, QStringLiteral("Help > How do I use my button in Macromedia Flash?"), &Form1::menuItem10_Click);
+    connectGuarded(menuItem2, &QAction::triggered, QStringLiteral("File > New"), &Form1::menuItem2_Click);
+    connectGuarded(menuItem3, &QAction::triggered, QStringLiteral("File > Open"), &Form1::menuItem3_Click);
+    connectGuarded(menuItem4, &QAction::triggered, QStringLiteral("File > Save"), &Form1::menuItem4_Click);
+    connectGuarded(menuItem5, &QAction::triggered, QStringLiteral("File > Exit"), &Form1::menuItem5_Click);
+    connectGuarded(menuItem7, &QAction::triggered, QStringLiteral("Help > About"), &Form1::menuItem7_Click);
+    connectGuarded(menuItem9, &QAction::triggered, QStringLiteral("Help > Contents"), &Form1::menuItem9_Click);
+    connectGuarded(menuItem10, &QAction::triggered, QStringLiteral("Help > How do I use my button in Macromedia Flash?"),
+                   &Form1::menuItem10_Click);
 
-    const auto click = [this](QPushButton *button, const QString &what, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, what, handler] { guarded(what, [&] { (this->*handler)(); }); });
-    };
-    click(button1, QStringLiteral("Create Button"), &Form1::button1_Click);
-    click(button2, QStringLiteral("Custom"), &Form1::button2_Click);
-    click(ButtonSWFBackColor, QStringLiteral("Change"), &Form1::ButtonSWFBackColor_Click);
-    click(button3, QStringLiteral("Next"), &Form1::button3_Click);
-    click(button4, QStringLiteral("Previous"), &Form1::button4_Click);
-    click(button5, QStringLiteral("Next"), &Form1::button5_Click);
-    click(button6, QStringLiteral("Previous"), &Form1::button6_Click);
-    click(button7, QStringLiteral("Next"), &Form1::button7_Click);
-    click(button8, QStringLiteral("Previous"), &Form1::button8_Click);
+    connectGuarded(button1, &QPushButton::clicked, QStringLiteral("Create Button"), &Form1::button1_Click);
+    connectGuarded(button2, &QPushButton::clicked, QStringLiteral("Custom"), &Form1::button2_Click);
+    connectGuarded(ButtonSWFBackColor, &QPushButton::clicked, QStringLiteral("Change"), &Form1::ButtonSWFBackColor_Click);
+    connectGuarded(button3, &QPushButton::clicked, QStringLiteral("Next"), &Form1::button3_Click);
+    connectGuarded(button4, &QPushButton::clicked, QStringLiteral("Previous"), &Form1::button4_Click);
+    connectGuarded(button5, &QPushButton::clicked, QStringLiteral("Next"), &Form1::button5_Click);
+    connectGuarded(button6, &QPushButton::clicked, QStringLiteral("Previous"), &Form1::button6_Click);
+    connectGuarded(button7, &QPushButton::clicked, QStringLiteral("Next"), &Form1::button7_Click);
+    connectGuarded(button8, &QPushButton::clicked, QStringLiteral("Previous"), &Form1::button8_Click);
 
-    connect(comboBox1, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(QStringLiteral("Currency"), [this] { comboBox1_SelectedValueChanged(); }); });
-    connect(comboBox2, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(QStringLiteral("Metal"), [this] { comboBox2_SelectedValueChanged(); }); });
-    connect(But_Name, &QComboBox::editTextChanged, this,
-            [this] { guarded(QStringLiteral("Button picture"), [this] { But_Name_TextChanged(); }); });
+    connectGuarded(comboBox1, &QComboBox::currentIndexChanged, QStringLiteral("Currency"),
+                   &Form1::comboBox1_SelectedValueChanged);
+    connectGuarded(comboBox2, &QComboBox::currentIndexChanged, QStringLiteral("Metal"),
+                   &Form1::comboBox2_SelectedValueChanged);
+    connectGuarded(But_Name, &QComboBox::editTextChanged, QStringLiteral("Button picture"), &Form1::But_Name_TextChanged);
 
     openFileDialog1->setFileOk([this] { openFileDialog1_FileOk(); });
     saveFileDialog1->setFileOk([this] { saveFileDialog1_FileOk(); });

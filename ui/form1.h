@@ -165,7 +165,20 @@ protected:
 
 private:
     void InitializeComponent();
+    void createMenus();
+    void createCanvas();
+    void createPanel();
+    void createCompanyGroup();
+    void createProductGroup();
+    void createDestinationsGroup();
+    void createCodeFieldsGroup();
+    void createButtonGroup();
+    void setInitialState();
+    void setStackingAndFocusOrder();
+    void createDialogs();
     void wireHandlers();
+    template <typename Sender, typename Signal>
+    void connectGuarded(Sender *sender, Signal signal, const QString &what, void (Form1::*handler)());
     [[nodiscard]] QWidget *control(QString ButtonSettings::*field) const;
     [[nodiscard]] QString controlText(QString ButtonSettings::*field) const;
     void setControlText(QString ButtonSettings::*field, const QString &text);

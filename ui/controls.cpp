@@ -1,0 +1,101 @@
+#include "ui/controls.h"
+
+#include "ui/layoutscale.h"
+#include "ui/picturebutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <limits>
+
+namespace tollendar::controls {
+
+namespace {
+
+// Values are free text of any length; Qt's line edits stop at 32767 characters by default.
+constexpr int NoLengthLimit = std::numeric_limits<int>::max();
+
+} // namespace
+
+void place(QWidget *widget, const char *name, QRect geometry)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+}
+
+QGroupBox *group(QGroupBox *box, const char *name, QRect geometry)
+{
+    place(box, name, geometry);
+    box->setFont(baseFont(8.25, true));
+    box->setFocusPolicy(Qt::NoFocus);
+    static QStyle *const classic = [] {
+        QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(qApp); // ends with the application
+        return style;
+    }();
+    if (classic)
+        box->setStyle(classic);
+    return box;
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *box = new QCheckBox(text, parent);
+    place(box, name, geometry);
+    box->setFont(baseFont(8.25, true));
+    return box;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *label = new QLabel(text, parent);
+    place(label, name, geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, QRect geometry)
+{
+    auto *edit = new QLineEdit(parent);
+    place(edit, name, geometry);
+    edit->setMaxLength(NoLengthLimit);
+    return edit;
+}
+
+QComboBox *comboBox(QWidget *parent, const char *name, QRect geometry, const QStringList &entries)
+{
+    auto *box = new QComboBox(parent);
+    place(box, name, geometry);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->lineEdit()->setMaxLength(NoLengthLimit);
+    box->addItems(entries);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *button = new QPushButton(text, parent);
+    place(button, name, geometry);
+    return button;
+}
+
+PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QString &picture,
+                             QRect geometry)
+{
+    auto *button = new PictureButton(text, picture, parent);
+    place(button, name, geometry);
+    return button;
+}
+
+} // namespace tollendar::controls

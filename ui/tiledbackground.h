@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QWidget>
+
+namespace tollendar {
+
+// The face colour with the window's background picture tiled over it, the
+// tiles starting at origin's top-left corner.
+void paintTiledBackground(QWidget *widget, const QWidget *origin);
+
+// The client area: everything lies on it and shows its tiles through.
+class TiledCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintTiledBackground(this, this); }
+};
+
+// A group box over the tiled background. A transparent one shows the client
+// area's background, not the siblings behind it (groupBox4 hides groupBox1);
+// one without a tile origin has a tiled background of its own.
+class TiledGroupBox : public QGroupBox {
+public:
+    TiledGroupBox(const QString &title, QWidget *parent, const QWidget *tileOrigin)
+        : QGroupBox(title, parent), tileOrigin_(tileOrigin)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const QWidget *tileOrigin_;
+};
+
+} // namespace tollendar
