@@ -22,23 +22,47 @@ void writeTagHeader(QByteArray &out, TagCode code, std::uint32_t length, HeaderF
 
 namespace {
 
-// Writes the body straight into out after a long-header placeholder, then
-// fills in the header; a short body is moved back over the unused 4 bytes.
-// Bitmaps are thus never copied into a separate buffer.
+// The body into a buffer of its own, then the header from its length, then
+// the body. Only small tags go this way; bitmaps go through writeBitmapTag.
 template <typename WriteBody>
 void writeTagWith(QByteArray &out, TagCode code, HeaderForm form, WriteBody &&writeBody)
 {
-    const qsizetype start = out.size();
-    out.append(6, '\0');
-    writeBody(out);
-    const qsizetype length = out.size() - start - 6;
+    QByteArray body;
+    writeBody(body);
+    writeTagHeader(out, code, static_cast<std::uint32_t>(body.size()), form);
+    out.append(body);
+}
+
+// A bitmap tag: its length follows from its fields, so the header and the
+// fields go first and the picture's data follows as a piece of its own,
+// shared with the picture, never copied.
+void writeBitmapTag(Pieces &out, TagCode code, const QByteArray &fields, const QByteArray &data)
+{
+    const qsizetype length = fields.size() + data.size();
     if (length > 0xFFFFFFFFll)
-        throw Error(QStringLiteral("A tag of the movie is too large for the SWF format"));
-    QByteArray header;
-    writeTagHeader(header, code, static_cast<std::uint32_t>(length), form);
-    if (header.size() == 2)
-        out.remove(start + 2, 4);
-    std::copy(header.cbegin(), header.cend(), out.begin() + start);
+        throw Error(QStringLiteral("A picture of the movie is too large for the SWF format"));
+    writeTagHeader(out.tail(), code, static_cast<std::uint32_t>(length), HeaderForm::Long);
+    out.tail().append(fields);
+    out.appendShared(data);
+}
+
+void writeBitmap(Pieces &out, const DefineBitsJpeg2 &tag)
+{
+    QByteArray fields;
+    appendU16(fields, tag.id);
+    writeBitmapTag(out, TagCode::DefineBitsJpeg2, fields, tag.jpeg);
+}
+
+void writeBitmap(Pieces &out, const DefineBitsLossless2 &tag)
+{
+    assert(tag.colorCount >= 1 && tag.colorCount <= 256);
+    QByteArray fields;
+    appendU16(fields, tag.id);
+    appendU8(fields, DefineBitsLossless2::ColorMapped8);
+    appendU16(fields, tag.width);
+    appendU16(fields, tag.height);
+    appendU8(fields, static_cast<std::uint8_t>(tag.colorCount - 1));
+    writeBitmapTag(out, TagCode::DefineBitsLossless2, fields, tag.zlibData);
 }
 
 void writeShapeRecords(QByteArray &out, const std::vector<StraightEdge> &edges)
@@ -82,6 +106,16 @@ void writeButtonRecord(QByteArray &out, const ButtonRecord &record)
     appendU8(out, 0x00);
 }
 
+// A bitmap tag written into one buffer (tests, small movies): its pieces joined.
+template <typename Bitmap>
+void writeBitmapInto(QByteArray &out, const Bitmap &tag)
+{
+    Pieces pieces;
+    writeBitmap(pieces, tag);
+    for (const QByteArray &piece : pieces.finish())
+        out.append(piece);
+}
+
 struct TagWriter {
     QByteArray &out;
 
@@ -99,25 +133,8 @@ struct TagWriter {
             appendU8(body, tag.color.b);
         });
     }
-    void operator()(const DefineBitsJpeg2 &tag) const
-    {
-        writeTagWith(out, TagCode::DefineBitsJpeg2, HeaderForm::Long, [&](QByteArray &body) {
-            appendU16(body, tag.id);
-            body.append(tag.jpeg);
-        });
-    }
-    void operator()(const DefineBitsLossless2 &tag) const
-    {
-        assert(tag.colorCount >= 1 && tag.colorCount <= 256);
-        writeTagWith(out, TagCode::DefineBitsLossless2, HeaderForm::Long, [&](QByteArray &body) {
-            appendU16(body, tag.id);
-            appendU8(body, DefineBitsLossless2::ColorMapped8);
-            appendU16(body, tag.width);
-            appendU16(body, tag.height);
-            appendU8(body, static_cast<std::uint8_t>(tag.colorCount - 1));
-            body.append(tag.zlibData);
-        });
-    }
+    void operator()(const DefineBitsJpeg2 &tag) const { writeBitmapInto(out, tag); }
+    void operator()(const DefineBitsLossless2 &tag) const { writeBitmapInto(out, tag); }
     void operator()(const DefineShape &tag) const
     {
         writeTagWith(out, TagCode::DefineShape, HeaderForm::Shortest, [&](QByteArray &body) {
@@ -220,15 +237,12 @@ std::vector<QByteArray> Pieces::finish()
 
 void writeTag(Pieces &out, const Tag &tag)
 {
-    if (const auto *jpeg = std::get_if<DefineBitsJpeg2>(&tag)) {
-        // The body's length is known: header and id here, the stream as it is.
-        writeTagHeader(out.tail(), TagCode::DefineBitsJpeg2, static_cast<std::uint32_t>(2 + jpeg->jpeg.size()),
-                       HeaderForm::Long);
-        appendU16(out.tail(), jpeg->id);
-        out.appendShared(jpeg->jpeg);
-        return;
-    }
-    writeTag(out.tail(), tag);
+    if (const auto *jpeg = std::get_if<DefineBitsJpeg2>(&tag))
+        writeBitmap(out, *jpeg);
+    else if (const auto *lossless = std::get_if<DefineBitsLossless2>(&tag))
+        writeBitmap(out, *lossless);
+    else
+        writeTag(out.tail(), tag);
 }
 
 } // namespace swf
