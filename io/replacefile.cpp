@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #ifdef Q_OS_WIN
@@ -39,6 +40,19 @@ QFile::Permissions newFilePermissions()
     return permissions;
 }
 
+// The file at the end of a path's links; none when they lead round in a circle.
+std::optional<QFileInfo> followLinks(const QString &path)
+{
+    constexpr int MaxLinks = 40; // as the kernel's own limit
+    QFileInfo info(path);
+    for (int links = 0; info.isSymLink(); ++links) {
+        if (links == MaxLinks)
+            return std::nullopt;
+        info = QFileInfo(info.symLinkTarget()); // one link further, as an absolute path
+    }
+    return info;
+}
+
 bool waitForDisk(int handle)
 {
 #ifdef Q_OS_WIN
@@ -55,9 +69,16 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
     auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
     if (path.isEmpty())
         fail(QStringLiteral("no file name was given"));
-    QFileInfo target(path);
+    // Links are kept: the file at the end of them is replaced.
+    const std::optional<QFileInfo> followed = followLinks(path);
+    if (!followed)
+        fail(QStringLiteral("its links lead round in a circle"));
+    const QFileInfo &target = *followed;
     if (target.isDir())
         fail(QStringLiteral("it is a folder"));
+    // A device, pipe or socket is left as it is, never turned into a file.
+    if (target.exists() && !target.isFile())
+        fail(QStringLiteral("it is not a regular file"));
     // The rename would replace a read-only file as well. The superuser may
     // write anything, so the file's own write bits count too.
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -65,15 +86,13 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
         fail(QStringLiteral("the file is read-only"));
     if (!target.dir().exists())
         fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
-
-    if (target.isSymLink() && !target.symLinkTarget().isEmpty())
-        target = QFileInfo(target.symLinkTarget()); // replace the file, keep the link
     const QFile::Permissions permissions = target.exists() ? target.permissions() : newFilePermissions();
 
     QString temporaryName;
     {
-        QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
-                                 QLatin1String(".XXXXXX"));
+        // A short name of its own: a target's name near the length limit
+        // would leave no room for a longer one.
+        QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.tollendar-XXXXXX"));
         if (!temporary.open())
             fail(temporary.errorString());
         // Unbuffered through the same handle, and short writes retried: a

@@ -11,9 +11,10 @@ enum class WaitForDisk { No, Yes };
 
 // Replaces the file at path by the pieces, one after another: they go into a
 // temporary file beside it, which is then renamed over it, so that readers
-// see the old file or the new one, never a part. A link is kept and the file
-// it names replaced; a replaced file keeps its permissions. Refused: no name,
-// a folder, a read-only file, a folder that does not exist. On failure the
+// see the old file or the new one, never a part. Links are kept and the
+// file at the end of them replaced; a replaced file keeps its permissions.
+// Refused: no name, links in a circle, a folder, a device, pipe or socket, a
+// read-only file, a folder that does not exist. On failure the
 // earlier file is untouched and no temporary is left behind; throws Error
 // naming the file and the reason. WaitForDisk::Yes returns only once the
 // bytes are on the disk.
