@@ -176,6 +176,9 @@ void TestCommandLine::pictureLookup_data()
     QTest::newRow("found nowhere") << "egold9.jp" << PictureLookup::Step::LoadPlaceholder << "@prog/NoImage.jpg";
     QTest::newRow("empty") << "" << PictureLookup::Step::LoadPlaceholder << "@prog/NoImage.jpg";
     QTest::newRow("folder named like a picture") << "dir.jpg" << PictureLookup::Step::LoadPlaceholder << "@prog/NoImage.jpg";
+    // An absolute name that names no file is not looked for in the program folder.
+    QTest::newRow("missing absolute path") << "@root/stock.jpg" << PictureLookup::Step::LoadPlaceholder
+                                           << "@prog/NoImage.jpg";
 }
 
 void TestCommandLine::pictureLookup()
@@ -193,6 +196,8 @@ void TestCommandLine::pictureLookup()
     const QString myPath = withTrailingSeparator(dir.filePath("prog"));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.filePath("cwd")));
+    // "@root" is the root of the temporary folder's drive, where no stock.jpg lies.
+    text.replace(QStringLiteral("@root/"), QDir::rootPath());
     const PictureLookup result = lookupPicture(text, myPath);
     QDir::setCurrent(before);
     QCOMPARE(result.step, step);
@@ -213,6 +218,7 @@ void TestCommandLine::createButtonFallback()
     QCOMPARE(resolvePicture("here.jpg", myPath), QString("here.jpg"));
     QCOMPARE(resolvePicture("nowhere.jpg", myPath), QString("nowhere.jpg"));
     QCOMPARE(resolvePicture("", myPath), QString());
+    QCOMPARE(resolvePicture(QDir::rootPath() + "stock.jpg", myPath), QDir::rootPath() + "stock.jpg");
     QDir::setCurrent(before);
 }
 
