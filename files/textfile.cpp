@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <limits>
 #include <utility>
 
 namespace tollendar {
@@ -16,9 +17,6 @@ namespace {
 
 constexpr qint64 ReadChunkSize = 64 * 1024;
 
-// Absolute: the demo page is written by a bare name into a folder that the
-// save dialog chose, and the report has to say which folder that was.
-
 // Collects lines from decoded text that arrives in pieces. A CR at the very
 // end of a piece may be the first half of a CR LF, so it waits for the next.
 class LineSplitter {
@@ -26,6 +24,8 @@ public:
     explicit LineSplitter(int maxLines) : m_maxLines(maxLines) {}
 
     [[nodiscard]] bool full() const { return m_lines.size() >= m_maxLines; }
+    // The line still waiting for its end, in UTF-16 code units.
+    [[nodiscard]] qsizetype pendingSize() const { return m_pending.size(); }
 
     void feed(const QString &text, bool atEnd)
     {
@@ -115,9 +115,11 @@ qsizetype afterLastLineEnd(const QByteArray &bytes)
     return 0;
 }
 
-// Reads pieces from next() until it gives nothing or maxLines lines are complete.
-template <typename NextChunk>
-QStringList decodeLines(NextChunk next, int maxLines)
+// Reads pieces from next() until it gives nothing or maxLines lines are
+// complete; tooLong() is called (and must throw) when the line being read
+// grows past maxLineBytes.
+template <typename NextChunk, typename TooLong>
+QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLong tooLong)
 {
     QByteArray chunk = next();
     while (chunk.size() < 3 && !chunk.isEmpty()) {
@@ -153,6 +155,8 @@ QStringList decodeLines(NextChunk next, int maxLines)
         }
         // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
         splitter.feed(decoder.decode(piece), atEnd);
+        if (held.size() + 2 * splitter.pendingSize() > maxLineBytes)
+            tooLong();
         if (!atEnd)
             chunk = next();
     }
@@ -173,8 +177,10 @@ QByteArray encodeTextLines(const QStringList &lines)
 
 QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
 {
+    // In memory already: no line is too long to keep.
     bool given = false;
-    return decodeLines([&] { return std::exchange(given, true) ? QByteArray() : bytes; }, maxLines);
+    return decodeLines([&] { return std::exchange(given, true) ? QByteArray() : bytes; }, maxLines,
+                       std::numeric_limits<qint64>::max(), [] {});
 }
 
 QStringList readTextLines(const QString &path, int maxLines)
@@ -195,7 +201,10 @@ QStringList readTextLines(const QString &path, int maxLines)
                 throw Error(Error::Doing::Read, path, file.errorString());
             return chunk;
         },
-        maxLines);
+        maxLines, MaxLineBytes, [&path] {
+            throw Error(Error::Doing::Read, path,
+                        QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
+        });
 }
 
 

@@ -17,8 +17,13 @@ namespace tollendar {
 // filled with empty texts up to maxLines.
 [[nodiscard]] QStringList decodeTextLines(const QByteArray &bytes, int maxLines);
 
+// A line of a file longer than this is not read: far above any real value,
+// it keeps memory bounded whatever the file holds.
+inline constexpr qint64 MaxLineBytes = 64 * 1024 * 1024;
+
 // Reads the first maxLines lines of a file without reading further than it
-// needs. Throws Error naming the file when it cannot be opened or read.
+// needs. Throws Error naming the file when it cannot be opened or read, or
+// when a line is longer than MaxLineBytes.
 [[nodiscard]] QStringList readTextLines(const QString &path, int maxLines);
 
 // Replaces the file at path atomically with the lines (replaceFile), once

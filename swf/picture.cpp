@@ -53,12 +53,30 @@ QByteArray readWhole(const QString &path, const QString &name)
         fail(name, QStringLiteral("the file does not exist"));
     if (info.isDir())
         fail(name, QStringLiteral("it is a folder, not a picture file"));
+    // A pipe or a device may never end (and a pipe's open waits for a
+    // writer): only regular files are opened.
+    if (!info.isFile())
+        fail(name, QStringLiteral("it is not a regular file"));
+    if (info.size() > MaxPictureFileBytes)
+        fail(name, QStringLiteral("the file is larger than any button picture can be (%1 MiB)")
+                       .arg(MaxPictureFileBytes >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(name, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(name, file.errorString());
+    // In pieces, and bounded as it goes: the file may grow while it is read.
+    QByteArray bytes;
+    bytes.reserve(info.size());
+    for (;;) {
+        const QByteArray piece = file.read(4 * 1024 * 1024);
+        if (file.error() != QFileDevice::NoError)
+            fail(name, file.errorString());
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > MaxPictureFileBytes)
+            fail(name, QStringLiteral("the file is larger than any button picture can be (%1 MiB)")
+                           .arg(MaxPictureFileBytes >> 20));
+    }
     return bytes;
 }
 

@@ -13,6 +13,9 @@ namespace swf {
 // The largest picture players show.
 inline constexpr int MaxPictureSide = 8191;
 inline constexpr std::int64_t MaxPicturePixels = 16777215;
+// A picture file above this is no button picture: more than a movie of the
+// largest picture could need, and a bound on what is read.
+inline constexpr qint64 MaxPictureFileBytes = 256 * 1024 * 1024;
 
 // A JPEG stream as it goes into DefineBitsJpeg2: from SOI to EOI, with the
 // metadata segments that decoders never read left out.

@@ -29,6 +29,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -267,6 +268,9 @@ private slots:
     void toolOpenWithNoBrowser();
     void toolRefusesFolders_data();
     void toolRefusesFolders();
+    void toolOnPicturesThatNeverEnd_data();
+    void toolOnPicturesThatNeverEnd();
+    void toolOnAnEndlessLine();
 
 private:
     QTemporaryDir dir_;
@@ -792,6 +796,81 @@ void TestRobustFiles::toolRefusesFolders()
     QCOMPARE(run.err, QStringLiteral("tollendar-make: ") + said.arg(native(work.filePath(folder))) + '\n');
     QCOMPARE(entries(work.path()), before);
     QVERIFY(QDir(work.filePath(folder)).isEmpty());
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+// A child whose address space is limited to 1 GiB: reading a picture or a
+// line whole would end in an allocation failure instead of a clear error.
+void limitMemory()
+{
+    const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+}
+} // namespace
+#endif
+
+// A pipe would block the open, a device never ends, a huge file would be read
+// whole: each is one clear error naming the picture, quickly, in bounded memory.
+void TestRobustFiles::toolOnPicturesThatNeverEnd_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe") << "pipe" << "it is not a regular file";
+    QTest::newRow("endless device") << "/dev/zero" << "it is not a regular file";
+    QTest::newRow("file of 300 MiB") << "huge" << "the file is larger than any button picture can be (256 MiB)";
+}
+
+void TestRobustFiles::toolOnPicturesThatNeverEnd()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("pipes, devices and address-space limits are POSIX ones here");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir work;
+    QString picture = kind;
+    if (kind == QLatin1String("pipe")) {
+        picture = work.filePath("pipe.jpg");
+        QCOMPARE(mkfifo(QFile::encodeName(picture).constData(), 0666), 0);
+    } else if (kind == QLatin1String("huge")) {
+        picture = work.filePath("huge.jpg");
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("\xFF\xD8\xFF\xE0") == 4);
+        QVERIFY(file.resize(qint64(300) << 20)); // sparse: no disk space taken
+    }
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(picture)));
+    const QStringList before = entries(work.path());
+
+    const Run run = runTool({"b.tnd", "b.swf"}, work.path(), limitMemory);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read the picture %1: %2\n").arg(native(picture), reason));
+    QCOMPARE(entries(work.path()), before);
+#endif
+}
+
+// A button file of 2 GiB without a line end: a clear error naming the file
+// once the line passes the bound, not an allocation failure.
+void TestRobustFiles::toolOnAnEndlessLine()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("address-space limits are POSIX ones here");
+#else
+    QTemporaryDir work;
+    const QString button = work.filePath("endless.tnd");
+    QFile file(button);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("Shop") == 4);
+    QVERIFY(file.resize(qint64(2) << 30)); // sparse: NUL bytes, no line end
+    file.close();
+
+    const Run run = runTool({"endless.tnd", "b.swf"}, work.path(), limitMemory);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: a line is longer than 64 MiB, far more than any value\n")
+                          .arg(native(button)));
+    QCOMPARE(entries(work.path()), QStringList{"endless.tnd"});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRobustFiles)
