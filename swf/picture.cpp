@@ -83,7 +83,7 @@ QByteArray readWhole(const QString &path, const QString &name)
 // ---- JPEG ------------------------------------------------------------------
 
 constexpr unsigned char SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DHT = 0xC4, JPG = 0xC8, DAC = 0xCC, TEM = 0x01;
-constexpr unsigned char APP0 = 0xE0, APP14 = 0xEE, APP15 = 0xEF, COM = 0xFE;
+constexpr unsigned char APP0 = 0xE0, APP14 = 0xEE, APP15 = 0xEF, COM = 0xFE, DQT = 0xDB;
 
 bool isSof(unsigned char marker)
 {
@@ -250,6 +250,55 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
 
 } // namespace
 
+namespace {
+
+// From the first scan's data on: the entropy-coded data (0xFF only as FF 00
+// or a restart marker) and, in a progressive JPEG, the segments and scans
+// that follow, up to the first end marker, whose position it returns. A
+// stream without one is cut short; one whose scans hold less than a bit for
+// each 8 x 8 block of the frame it claims lies about its size.
+qsizetype endOfImage(const QByteArray &bytes, qsizetype at, const QString &name, const QString &damaged,
+                     const JpegInfo &info)
+{
+    const auto byteAt = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    qint64 scanBytes = 0;
+    while (at < bytes.size()) {
+        if (byteAt(at) != 0xFF) {
+            ++at;
+            ++scanBytes;
+            continue;
+        }
+        qsizetype next = at + 1;
+        while (next < bytes.size() && byteAt(next) == 0xFF)
+            ++next; // fill bytes
+        if (next >= bytes.size())
+            break;
+        const unsigned char marker = byteAt(next);
+        if (marker == 0x00) { // a data byte 0xFF
+            at = next + 1;
+            ++scanBytes;
+        } else if (marker >= 0xD0 && marker <= 0xD7) { // restart
+            at = next + 1;
+        } else if (marker == EOI) {
+            const qint64 blocks = (qint64(info.width) + 7) / 8 * ((qint64(info.height) + 7) / 8);
+            if (scanBytes * 8 < blocks)
+                fail(name, damaged);
+            return at;
+        } else {
+            // A table or the next scan of a progressive JPEG; a second frame is damage.
+            if (marker == SOI || isSof(marker) || next + 3 > bytes.size())
+                fail(name, damaged);
+            const int length = readU16BE(bytes, next + 1);
+            if (length < 2 || next + 1 + length > bytes.size())
+                fail(name, damaged);
+            at = next + 1 + length;
+        }
+    }
+    fail(name, damaged);
+}
+
+} // namespace
+
 JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
 {
     const QString damaged = QStringLiteral("the JPEG data is damaged or cut short");
@@ -260,6 +309,8 @@ JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
 
     qsizetype at = 2;
     bool haveFrame = false;
+    bool haveQuantisation = false;
+    bool haveHuffman = false;
     for (;;) {
         if (at >= bytes.size() || static_cast<unsigned char>(bytes[at]) != 0xFF)
             fail(name, damaged);
@@ -299,22 +350,16 @@ JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
                 fail(name, damaged);
         }
 
+        if (marker == DQT)
+            haveQuantisation = true;
+        if (marker == DHT)
+            haveHuffman = true;
         if (marker == SOS) {
-            if (!haveFrame)
+            // What a decoder needs before it can read a scan.
+            if (!haveFrame || !haveQuantisation || !haveHuffman)
                 fail(name, damaged);
-            // The entropy-coded data can hold 0xFF only as 0xFF00 or a restart
-            // marker, so the last FFD9 after the scan header is the real EOI.
-            const qsizetype dataStart = at + length;
-            qsizetype eoi = -1;
-            for (qsizetype i = bytes.size() - 2; i >= dataStart; --i) {
-                if (static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) == EOI) {
-                    eoi = i;
-                    break;
-                }
-            }
-            if (eoi < dataStart + 1)
-                fail(name, damaged);
-            // Data after the EOI is never decoded; it is left out.
+            const qsizetype eoi = endOfImage(bytes, at + length, name, damaged, info);
+            // Data after the first end marker (often a second picture) is never decoded; it is left out.
             kept.emplace_back(markerStart, eoi + 2 - markerStart);
             droppedSome = droppedSome || eoi + 2 != bytes.size();
             break;

@@ -179,6 +179,7 @@ private slots:
     void writtenShapeCloses();
     void pictureErrors_data();
     void pictureErrors();
+    void onlyTheFirstPictureIsKept();
     void progressiveJpegIsAccepted();
     void jpegGoesInUnchanged();
     void gifIsStoredColourMapped_data();
@@ -460,6 +461,31 @@ void TestSwf::writtenShapeCloses()
     QCOMPARE(perimeter, 2 * (std::int64_t(w.value) + h.value));
 }
 
+namespace {
+
+// The JPEG with every segment of one kind before its first scan taken out.
+QByteArray withoutSegments(const QByteArray &jpeg, unsigned char marker)
+{
+    QByteArray out = jpeg.left(2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at + 1]) != 0xDA) {
+        const qsizetype length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+        if (static_cast<unsigned char>(jpeg[at + 1]) != marker)
+            out += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return out + jpeg.mid(at);
+}
+
+// Where the entropy-coded data of the first scan begins.
+qsizetype firstScanData(const QByteArray &jpeg)
+{
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    return sos + 2 + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]));
+}
+
+} // namespace
+
 void TestSwf::pictureErrors_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -476,6 +502,22 @@ void TestSwf::pictureErrors_data()
     QTest::newRow("JPEG cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << "damaged or cut short";
     QTest::newRow("JPEG cut in its header") << "head.jpg" << jpeg.left(40) << "damaged or cut short";
     QTest::newRow("JPEG without EOI") << "noeoi.jpg" << jpeg.left(jpeg.size() - 2) << "damaged or cut short";
+    // What a decoder needs, checked without decoding: a frame no larger than
+    // its scans can fill (at least a bit for each 8 x 8 block), the tables,
+    // a scan that reaches its end marker.
+    QByteArray lying = jpeg;
+    const qsizetype sof = lying.indexOf("\xFF\xC0");
+    lying[sof + 5] = char(4000 >> 8); // height
+    lying[sof + 6] = char(4000 & 0xFF);
+    lying[sof + 7] = char(4000 >> 8); // width
+    lying[sof + 8] = char(4000 & 0xFF);
+    QTest::newRow("JPEG claiming 4000 x 4000") << "lying.jpg" << lying << "damaged or cut short";
+    QTest::newRow("JPEG scan cut, end marker put back")
+        << "cutscan.jpg" << jpeg.left(firstScanData(jpeg) + 1) + QByteArray("\xFF\xD9") << "damaged or cut short";
+    QTest::newRow("JPEG without quantisation tables") << "nodqt.jpg" << withoutSegments(jpeg, 0xDB)
+                                                      << "damaged or cut short";
+    QTest::newRow("JPEG without Huffman tables") << "nodht.jpg" << withoutSegments(jpeg, 0xC4)
+                                                 << "damaged or cut short";
     QTest::newRow("JPEG 6000 x 4000") << "big.jpg" << jpegHeaderOnly(6000, 4000) << "larger than Flash players show";
     QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1) << "larger than Flash players show";
     QTest::newRow("CMYK JPEG") << "cmyk.jpg" << jpegHeaderOnly(10, 10, 4) << "CMYK";
@@ -523,6 +565,19 @@ void TestSwf::pictureErrors()
             QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     }
     QVERIFY(!QFile::exists(output));
+}
+
+// A camera file that carries a second picture after the first one's end
+// marker: only the first goes into the movie.
+void TestSwf::onlyTheFirstPictureIsKept()
+{
+    const QByteArray first = jpegBytes(patternImage(40, 30));
+    const QByteArray second = jpegBytes(patternImage(16, 16));
+    const swf::JpegInfo info = swf::readJpeg(first + second, QStringLiteral("camera.jpg"));
+    QCOMPARE(info.width, 40);
+    QVERIFY(info.stripped == first);
+    const QByteArray progressive = jpegBytes(patternImage(64, 32), 80, true);
+    QVERIFY(swf::readJpeg(progressive + first, QStringLiteral("camera.jpg")).stripped == progressive);
 }
 
 void TestSwf::progressiveJpegIsAccepted()
