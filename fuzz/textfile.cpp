@@ -1,4 +1,7 @@
-// Reading a button file or a defaults file from arbitrary bytes.
+// Reading a button file or a defaults file from arbitrary bytes, on disk:
+// the streaming reader against the in-memory one, across the 64 KiB read
+// boundary, and a write-read round trip (slow: every input goes to disk;
+// textlines fuzzes the in-memory reading on its own, fast).
 
 #include "fuzzcheck.h"
 

@@ -62,6 +62,35 @@ bool waitForDisk(int handle)
 #endif
 }
 
+// Writes the pieces unbuffered through handle-owning `out`, retrying short
+// writes, so that the failing write gives its own reason.
+template <typename Fail>
+void writePieces(QFile &out, const std::vector<QByteArray> &pieces, Fail &&fail)
+{
+    for (const QByteArray &piece : pieces) {
+        for (qint64 written = 0; written < piece.size();) {
+            const qint64 count = out.write(piece.constData() + written, piece.size() - written);
+            if (count <= 0)
+                fail(out.errorString());
+            written += count;
+        }
+    }
+}
+
+template <typename Fail>
+void writeInPlace(const QString &path, const std::vector<QByteArray> &pieces, WaitForDisk wait, Fail &&fail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        fail(file.errorString());
+    writePieces(file, pieces, fail);
+    if (wait == WaitForDisk::Yes && !waitForDisk(file.handle()))
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
+}
+
 } // namespace
 
 void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, WaitForDisk wait)
@@ -86,6 +115,13 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
         fail(QStringLiteral("the file is read-only"));
     if (!target.dir().exists())
         fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
+    // A writable file in a folder the user may not write into: no temporary
+    // can be made beside it, so the file is rewritten in place, as it is
+    // where nothing is replaced atomically (a failed write then cuts it).
+    if (target.exists() && !QFileInfo(target.absolutePath()).isWritable()) {
+        writeInPlace(target.absoluteFilePath(), pieces, wait, fail);
+        return;
+    }
     const QFile::Permissions permissions = target.exists() ? target.permissions() : newFilePermissions();
 
     QString temporaryName;
@@ -101,14 +137,7 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
         QFile out;
         if (!out.open(temporary.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
             fail(out.errorString());
-        for (const QByteArray &piece : pieces) {
-            for (qint64 written = 0; written < piece.size();) {
-                const qint64 count = out.write(piece.constData() + written, piece.size() - written);
-                if (count <= 0)
-                    fail(out.errorString()); // the temporary goes with it
-                written += count;
-            }
-        }
+        writePieces(out, pieces, fail); // on failure the temporary goes with it
         out.close();
         if (!temporary.flush())
             fail(temporary.errorString());

@@ -16,8 +16,9 @@ enum class WaitForDisk { No, Yes };
 // Refused: no name, links in a circle, a folder, a device, pipe or socket, a
 // read-only file, a folder that does not exist. On failure the
 // earlier file is untouched and no temporary is left behind; throws Error
-// naming the file and the reason. WaitForDisk::Yes returns only once the
-// bytes are on the disk.
+// naming the file and the reason. The one exception: a writable file in a
+// folder the user may not write into is rewritten in place, which a failed
+// write cuts. WaitForDisk::Yes returns only once the bytes are on the disk.
 void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, WaitForDisk wait = WaitForDisk::No);
 
 } // namespace tollendar

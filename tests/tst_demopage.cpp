@@ -447,19 +447,24 @@ void TestDemoPage::unwritableFolderIsAnError()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString page = dir.filePath(QString::fromLatin1(DemoPageFileName));
-    const QByteArray old("an older page\r\n");
-    writeAll(page, old);
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-
-    bool threw = false;
-    try {
-        writeDemoPage(page, plainInput());
-    } catch (const Error &e) {
-        threw = e.message().contains(QLatin1String(DemoPageFileName));
-    }
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(threw);
-    QCOMPARE(readAll(page), old);
+    const auto writeLocked = [&] {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        bool threw = false;
+        try {
+            writeDemoPage(page, plainInput());
+        } catch (const Error &e) {
+            threw = e.message().contains(QLatin1String(DemoPageFileName));
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return threw;
+    };
+    // No new page can be made there.
+    QVERIFY(writeLocked());
+    QVERIFY(entries(dir.path()).isEmpty());
+    // An older page that may be written is rewritten in place.
+    writeAll(page, "an older page\r\n");
+    QVERIFY(!writeLocked());
+    QCOMPARE(readAll(page), golden("demo-page-plain.htm"));
     QCOMPARE(entries(dir.path()), QStringList{QString::fromLatin1(DemoPageFileName)});
 }
 

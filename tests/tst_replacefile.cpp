@@ -64,6 +64,7 @@ private slots:
     void linksInACircleAreAnError();
     void aLinkToNoFileYetMakesThatFile();
     void namesNearTheLengthLimit();
+    void aWritableFileInAFolderThatIsNot();
 };
 
 void TestReplaceFile::notARegularFileIsLeftAsItIs_data()
@@ -179,6 +180,42 @@ void TestReplaceFile::namesNearTheLengthLimit()
     QVERIFY2(said.contains(QLatin1String("too long"), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY2(!said.contains(QLatin1String("Unknown error")), qPrintable(said));
     QCOMPARE(entries(dir.path()), QStringList{QFileInfo(longest).fileName()});
+#endif
+}
+
+// The folder refuses a temporary, the file itself may be written: it is
+// rewritten in place, as a program that empties and rewrites a file would.
+void TestReplaceFile::aWritableFileInAFolderThatIsNot()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("a Windows folder cannot be made read-only");
+#else
+    if (geteuid() == 0)
+        QSKIP("the superuser writes into any folder: run as another user to test this");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/b.swf");
+    QVERIFY(testfiles::writeFile(file, "an old button, longer than the new one"));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const QString said = failure(file);
+    const QByteArray written = testfiles::readFile(file);
+    const QString refusedNew = failure(folder + QStringLiteral("/new.swf"));
+    const QStringList inFolder = entries(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(said, QString());
+    QCOMPARE(written, QByteArray("new"));
+    // A new file cannot be made there at all.
+    QVERIFY2(refusedNew.contains(QLatin1String("ermission denied")), qPrintable(refusedNew));
+    QCOMPARE(inFolder, QStringList{"b.swf"});
+    // A read-only file there stays refused.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const QString refused = failure(file, "other");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(refused, QStringLiteral("Could not write %1: the file is read-only").arg(file));
+    QCOMPARE(testfiles::readFile(file), QByteArray("new"));
 #endif
 }
 

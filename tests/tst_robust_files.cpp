@@ -635,18 +635,27 @@ void TestRobustFiles::readOnlyFolder()
     const QString folder = work.filePath("locked");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + '/' + name;
-    QVERIFY(writeFile(path, "the earlier file"));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    QString message;
-    try {
-        write(writer, path, picture_);
-    } catch (const tollendar::Error &error) {
-        message = error.message();
-    }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto writeLocked = [&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QString message;
+        try {
+            write(writer, path, picture_);
+        } catch (const tollendar::Error &error) {
+            message = error.message();
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return message;
+    };
+    // A new file cannot be made there: refused, nothing left behind.
+    const QString message = writeLocked();
     QVERIFY2(message.startsWith(QStringLiteral("Could not write %1: ").arg(native(path))), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("ermission denied")), qPrintable(message));
-    QCOMPARE(readFile(path), QByteArray("the earlier file"));
+    QVERIFY(entries(folder).isEmpty());
+    // A writable file there is rewritten in place.
+    QVERIFY(writeFile(path, "the earlier file"));
+    QCOMPARE(writeLocked(), QString());
+    const QByteArray rewritten = readFile(path);
+    QVERIFY(!rewritten.isEmpty() && rewritten != "the earlier file");
     QCOMPARE(entries(folder), QStringList{name});
 #endif
 }

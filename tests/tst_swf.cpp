@@ -844,18 +844,25 @@ void TestSwf::readOnlyFolderIsReported()
     const QString folder = dir.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(folder));
     const QString output = folder + QStringLiteral("/b.swf");
-    const QByteArray earlier("earlier");
-    QVERIFY(writeFile(output, earlier));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    bool thrown = false;
-    try {
-        movieWithImage(picture, 30, 20).CreateMovie(output);
-    } catch (const swf::Error &error) {
-        thrown = error.message().contains(QDir::toNativeSeparators(output));
-    }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(thrown);
-    QCOMPARE(readFile(output), earlier);
+    const swf::SWFMovie movie = movieWithImage(picture, 30, 20);
+    const auto createLocked = [&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        bool thrown = false;
+        try {
+            movie.CreateMovie(output);
+        } catch (const swf::Error &error) {
+            thrown = error.message().contains(QDir::toNativeSeparators(output));
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return thrown;
+    };
+    // No new movie can be made there.
+    QVERIFY(createLocked());
+    QVERIFY(entries(folder).isEmpty());
+    // An earlier one that may be written is rewritten in place.
+    QVERIFY(writeFile(output, "earlier"));
+    QVERIFY(!createLocked());
+    QCOMPARE(readFile(output), movie.bytes());
     QCOMPARE(entries(folder), QStringList{"b.swf"});
 }
 

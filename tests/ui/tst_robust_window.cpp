@@ -484,7 +484,9 @@ private slots:
         if (geteuid() == 0)
             QSKIP("root ignores the permission bits of folders; run this test as an unprivileged user to check it");
         QFETCH(Target, target);
+        // The target is new there: it cannot be made, and that is reported.
         writeEarlierFiles();
+        QVERIFY(QFile::remove(path(failingName(target))));
         const QString lockedFolder = QFileInfo(path(failingName(target))).absolutePath();
         QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
         form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
@@ -495,12 +497,21 @@ private slots:
                                                      .arg(what(target), native(failingName(target)))),
                  qPrintable(uitest::reports()[0]));
         QVERIFY2(uitest::reports()[0].contains(QLatin1String("ermission denied")), qPrintable(uitest::reports()[0]));
-        checkEarlierFile(failingName(target));
+        QVERIFY(!QFileInfo::exists(path(failingName(target))));
         QVERIFY(opened.isEmpty());
-        checkEarlierFile(QStringLiteral("out/b.swf"));
+        if (target != Target::Swf)
+            checkEarlierFile(QStringLiteral("out/b.swf"));
         checkEarlierFile(QStringLiteral("out/demobutton.htm"));
-        QCOMPARE(entries(path("out")), (QStringList{"b.js", "b.swf", "b.tnd", "demobutton.htm"}));
         uitest::reports().clear();
+
+        // A writable earlier file there is rewritten in place.
+        uitest::writeBytes(path(failingName(target)), "earlier " + failingName(target).toUtf8());
+        QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
+        writeTarget(target, [] {});
+        QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        UITEST_NO_REPORTS();
+        const QByteArray rewritten = uitest::readAll(path(failingName(target)));
+        QVERIFY(!rewritten.isEmpty() && rewritten != "earlier " + failingName(target).toUtf8());
         checkStillWorks();
 #endif
     }
