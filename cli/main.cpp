@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -202,9 +203,39 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 } // namespace
 
+#ifndef Q_OS_WIN
+// The first argument that is not UTF-8, with its other bytes escaped; Qt
+// would turn it into another name. None: -1.
+int firstArgumentNotUtf8(int argc, char **argv, QString &shown)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView bytes(argv[i]);
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            continue;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            shown += byte < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+        }
+        return i;
+    }
+    return -1;
+}
+#endif
+
 int main(int argc, char **argv)
 {
     standardHandler = qInstallMessageHandler(dropQtNotes);
+#ifndef Q_OS_WIN
+    QString notUtf8;
+    if (firstArgumentNotUtf8(argc, argv, notUtf8) > 0) {
+        writeText(stderr, QStringLiteral("tollendar-make: the name %1 holds bytes that are not UTF-8, which would "
+                                         "reach another file; rename it\n")
+                              .arg(notUtf8));
+        return 1;
+    }
+#endif
     const bool open = wantsOpen(argc, argv);
 #ifdef Q_OS_WIN
     // The shell's open service needs no window system.

@@ -98,6 +98,12 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
     auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
     if (path.isEmpty())
         fail(QStringLiteral("no file name was given"));
+#ifndef Q_OS_WIN
+    // Bytes of a name that are not UTF-8 reach Qt as U+FFFD, and written back
+    // that name would be another file's: refused, never written elsewhere.
+    if (path.contains(QChar::ReplacementCharacter))
+        fail(QStringLiteral("the name holds bytes that are not UTF-8 (shown as \uFFFD), which would name another file"));
+#endif
     // Links are kept: the file at the end of them is replaced.
     const std::optional<QFileInfo> followed = followLinks(path);
     if (!followed)

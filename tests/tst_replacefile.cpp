@@ -65,6 +65,7 @@ private slots:
     void aLinkToNoFileYetMakesThatFile();
     void namesNearTheLengthLimit();
     void aWritableFileInAFolderThatIsNot();
+    void aNameThatIsNotUtf8IsRefused();
 };
 
 void TestReplaceFile::notARegularFileIsLeftAsItIs_data()
@@ -216,6 +217,25 @@ void TestReplaceFile::aWritableFileInAFolderThatIsNot()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(refused, QStringLiteral("Could not write %1: the file is read-only").arg(file));
     QCOMPARE(testfiles::readFile(file), QByteArray("new"));
+#endif
+}
+
+// "caf\xe9.swf" reaches Qt as "caf\uFFFD.swf", which is another file's name.
+void TestReplaceFile::aNameThatIsNotUtf8IsRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16 and reach Qt as they are");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString theirs = dir.filePath(QStringLiteral("caf\uFFFD.swf"));
+    QVERIFY(testfiles::writeFile(theirs, "someone else's button"));
+    const QString latin1 = QFile::decodeName(QFile::encodeName(dir.path()) + "/caf\xe9.swf");
+    QCOMPARE(latin1, theirs); // what Qt makes of the name
+    const QString said = failure(latin1);
+    QVERIFY2(said.contains(QLatin1String("not UTF-8")), qPrintable(said));
+    QCOMPARE(testfiles::readFile(theirs), QByteArray("someone else's button"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("caf\uFFFD.swf")});
 #endif
 }
 

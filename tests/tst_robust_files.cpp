@@ -271,6 +271,7 @@ private slots:
     void toolOnPicturesThatNeverEnd_data();
     void toolOnPicturesThatNeverEnd();
     void toolOnAnEndlessLine();
+    void toolRefusesNamesThatAreNotUtf8();
 
 private:
     QTemporaryDir dir_;
@@ -879,6 +880,33 @@ void TestRobustFiles::toolOnAnEndlessLine()
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: a line is longer than 64 MiB, far more than any value\n")
                           .arg(native(button)));
     QCOMPARE(entries(work.path()), QStringList{"endless.tnd"});
+#endif
+}
+
+// A name given in Latin-1 ("caf\xe9.swf") would become "caf\uFFFD.swf",
+// another file's name: refused before anything is read or written.
+void TestRobustFiles::toolRefusesNamesThatAreNotUtf8()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the names are passed as raw bytes through a POSIX shell");
+#else
+    QTemporaryDir work;
+    QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(work.filePath(QStringLiteral("caf\uFFFD.swf")), "someone else's button"));
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    // QProcess passes UTF-8 only; the shell passes the byte as it is.
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" b.tnd \"$(printf 'caf\\351.swf')\""),
+                   QStringLiteral(TOLLENDAR_MAKE)});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("tollendar-make: the name caf\\xe9.swf holds bytes that are not UTF-8, which would reach "
+                            "another file; rename it\n"));
+    QCOMPARE(readFile(work.filePath(QStringLiteral("caf\uFFFD.swf"))), QByteArray("someone else's button"));
+    QCOMPARE(entries(work.path()).size(), 3);
 #endif
 }
 
