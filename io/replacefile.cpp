@@ -62,8 +62,8 @@ bool waitForDisk(int handle)
 #endif
 }
 
-// Writes the pieces unbuffered through handle-owning `out`, retrying short
-// writes, so that the failing write gives its own reason.
+// Writes the pieces to out, opened unbuffered, retrying short writes, so
+// that a write the disk cuts short fails with its own reason.
 template <typename Fail>
 void writePieces(QFile &out, const std::vector<QByteArray> &pieces, Fail &&fail)
 {
