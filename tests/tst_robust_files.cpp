@@ -814,8 +814,13 @@ namespace {
 // line whole would end in an allocation failure instead of a clear error.
 void limitMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves terabytes of address space for itself:
+    // under it the limit is left out, and only the clear error is checked.
+#else
     const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
     setrlimit(RLIMIT_AS, &limit);
+#endif
 }
 } // namespace
 #endif
