@@ -123,7 +123,7 @@ std::optional<Options> parseArguments(const QStringList &arguments, int &exitCod
 
 void printWritten(const QString &path)
 {
-    writeText(stdout, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\n'));
+    writeText(stdout, tollendar::shownPath(path) + QLatin1Char('\n'));
 }
 
 // Nothing asks before a file is replaced here, so no file the run reads, nor

@@ -89,9 +89,10 @@ CommandLineOpen interpretCommandLine(const QString &commandLine)
     // A bare or relative program path (Windows hands over what was typed,
     // e.g. tollendar.exe "shop.tnd") names a folder relative to the one the
     // program starts in; the file dialogs move that later, so it is fixed now.
-    result.programFolder = QDir::isAbsolutePath(QDir::fromNativeSeparators(folder))
+    const QString portable = QDir::fromNativeSeparators(folder);
+    result.programFolder = QDir::isAbsolutePath(portable)
                                ? folder
-                               : withTrailingSeparator(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(folder)));
+                               : withTrailingSeparator(QDir::current().absoluteFilePath(portable));
     return result;
 }
 
