@@ -41,13 +41,8 @@ swf::SWFAction paymentAction(const ButtonSettings &settings)
     swf::SWFAction action(Click);
     action.PushString(QString::fromUtf8(SciEndpointUrl));
     action.PushString(QStringLiteral("_blank"));
-    for (const Variable &variable : Variables) {
-        const QString &text = settings.*variable.field;
-        // Only the exactly empty text means "not given"; blanks are sent.
-        if (!text.isEmpty())
-            action.SetVariable(QString::fromLatin1(variable.name), text);
-    }
-    action.SetVariable(QStringLiteral("BAGGAGE_FIELDS"), QString());
+    for (const auto &[name, value] : paymentFields(settings))
+        action.SetVariable(name, value);
     action.SetTarget(QString());
     action.SingleAction(154);
     action.SingleAction(2);
@@ -55,6 +50,19 @@ swf::SWFAction paymentAction(const ButtonSettings &settings)
 }
 
 } // namespace
+
+QList<std::pair<QString, QString>> paymentFields(const ButtonSettings &settings)
+{
+    QList<std::pair<QString, QString>> fields;
+    for (const Variable &variable : Variables) {
+        const QString &text = settings.*variable.field;
+        // Only the exactly empty text means "not given"; blanks are sent.
+        if (!text.isEmpty())
+            fields.append({QString::fromLatin1(variable.name), text});
+    }
+    fields.append({QStringLiteral("BAGGAGE_FIELDS"), QString()});
+    return fields;
+}
 
 QByteArray encodedPaymentActions(const ButtonSettings &settings)
 {

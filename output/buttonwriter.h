@@ -3,10 +3,12 @@
 #include "settings/buttonsettings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace tollendar {
 
@@ -17,6 +19,10 @@ namespace tollendar {
 // SciEndpointUrl in a new window. Throws Error naming the file and the
 // reason; on failure nothing is written and an earlier file stays.
 void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath);
+
+// The variables a click posts, in the order the button sets them: the
+// non-empty payment fields, then an empty BAGGAGE_FIELDS.
+[[nodiscard]] QList<std::pair<QString, QString>> paymentFields(const ButtonSettings &settings);
 
 // The click's action list as the button carries it, encoded (for measuring).
 [[nodiscard]] QByteArray encodedPaymentActions(const ButtonSettings &settings);

@@ -394,8 +394,11 @@ Picture decodePicture(const QByteArray &bytes, const QString &name)
         JpegInfo info = readJpeg(bytes, name);
         return Picture{info.width, info.height, JpegPicture{std::move(info.stripped)}};
     }
-    if (isGif(bytes))
-        return decodeGif(bytes, name);
+    if (isGif(bytes)) {
+        Picture picture = decodeGif(bytes, name);
+        std::get<ColorMappedPicture>(picture.data).gif = bytes;
+        return picture;
+    }
     fail(name, QStringLiteral("it is not a JPEG or GIF picture"));
 }
 

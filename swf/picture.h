@@ -28,6 +28,7 @@ struct JpegPicture {
 struct ColorMappedPicture {
     int colorCount = 0;
     QByteArray zlibData;
+    QByteArray gif; // the file as read, for a page that shows the picture itself
 };
 
 struct Picture {

@@ -85,6 +85,8 @@ private:
 class SWFImage : public SWFObject {
 public:
     SWFImage(QPointF position, const QString &picturePath);
+    // A picture read already.
+    SWFImage(QPointF position, std::shared_ptr<const Picture> picture) : SWFObject(position, std::move(picture)) {}
 
     [[nodiscard]] int width() const { return picture()->width; }
     [[nodiscard]] int height() const { return picture()->height; }
