@@ -244,7 +244,7 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
             for (int row = 0; row < desc.Height; ++row)
                 readRow(row);
         }
-        return Picture{width, height, ColorMappedPicture{colorCount, compressPixels(raw, name)}};
+        return Picture{width, height, ColorMappedPicture{colorCount, compressPixels(raw, name), {}}};
     }
 }
 
