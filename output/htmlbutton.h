@@ -1,0 +1,27 @@
+#pragma once
+
+#include "settings/buttonsettings.h"
+#include "swf/picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tollendar {
+
+// The HTML button's place beside the SWF: the SWF's name with ".html" for a
+// final ".swf" (in any case), else with ".html" appended; absolute, native.
+[[nodiscard]] QString htmlButtonPath(const QString &swfPath);
+
+// The HTML form button for buyers without a Flash player: a stand-alone
+// snippet (no <html> or <head>) that posts, in a new window, the fields the
+// SWF posts, in the same order, to SciEndpointUrl; the picture is inlined as
+// a data: URL. Plain ASCII: non-ASCII text is written as character
+// references, so it reads the same in a page of any encoding; LF line ends.
+// Throws Error (without a file) for a text that HTML cannot hold (a NUL).
+[[nodiscard]] QByteArray htmlFormButton(const ButtonSettings &settings, const swf::Picture &picture);
+
+// Replaces path atomically with htmlFormButton's snippet. Throws Error
+// naming the file and the reason; an earlier file then stays as it was.
+void writeHtmlButton(const QString &path, const ButtonSettings &settings, const swf::Picture &picture);
+
+} // namespace tollendar
