@@ -1,0 +1,25 @@
+#pragma once
+
+#include "io/error.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tollendar {
+
+// What a whole-file read refuses, and how it says so.
+struct WholeFileRules {
+    Error::Doing doing = Error::Doing::Read;
+    qint64 maxBytes = 0;
+    QString folderReason;   // e.g. "it is a folder, not a picture file"
+    QString tooLargeReason; // for a file of more than maxBytes
+};
+
+// The bytes of the regular file at path. A pipe or device is refused before
+// it is opened (it may never end, and a pipe's open waits for a writer); the
+// size is bounded before the read and as it goes, since the file may grow
+// while it is read. Throws Error naming shownName: no name, missing, a
+// folder, not a regular file, too large, or the system's reason.
+[[nodiscard]] QByteArray readWholeFile(const QString &path, const QString &shownName, const WholeFileRules &rules);
+
+} // namespace tollendar
