@@ -1,4 +1,5 @@
-// tollendar-make: writes a payment button from a button file, without a window.
+// tollendar-make: writes payment buttons from button files, without a window,
+// and tells what a SWF's buttons post.
 
 #include "files/buttonfile.h"
 #include "files/desktopopen.h"
@@ -6,21 +7,21 @@
 #include "files/programfolder.h"
 #include "files/textfile.h"
 #include "io/error.h"
+#include "output/htmlbutton.h"
 #include "output/publish.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QRegularExpression>
 #include <QStringDecoder>
-#include <QSysInfo>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <optional>
+#include <utility>
+#include <variant>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -29,7 +30,9 @@
 namespace {
 
 constexpr char Usage[] =
-    "Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] [--open] BUTTON.tnd OUTPUT.swf\n"
+    "Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] [--open] [--html] BUTTON.tnd OUTPUT.swf\n"
+    "       tollendar-make [--background RRGGBB] [--javascript] [--html] --batch LIST\n"
+    "       tollendar-make --inspect SWF\n"
     "\n"
     "Writes the payment button of the button file BUTTON.tnd as OUTPUT.swf, at the\n"
     "size of its picture. The picture is looked for as named, relative to the\n"
@@ -39,17 +42,33 @@ constexpr char Usage[] =
     "  --javascript         also write the JavaScript embed file beside OUTPUT.swf\n"
     "  --page               also write demobutton.htm in the folder of OUTPUT.swf\n"
     "  --open               write demobutton.htm and open it in the web browser\n"
+    "  --html               also write an HTML form button beside OUTPUT.swf (OUTPUT.html),\n"
+    "                       for browsers without a Flash player\n"
+    "  --batch LIST         make every button listed in LIST (a file, or - for standard\n"
+    "                       input): one per line, the button file and the SWF file\n"
+    "                       separated by a tab; blank lines are skipped\n"
+    "  --inspect SWF        print what the buttons of SWF post when clicked, as JSON\n"
+    "  --version            show the version\n"
     "  --help               show this text\n"
+    "  --                   ends the options: what follows are file names\n"
     "\n"
-    "Prints each file written, one per line. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+    "Prints each file written, one per line. A failed line of a batch is reported as\n"
+    "LIST:LINE: message, and the other lines still run.\n"
+    "Exit status: 0 done, 1 failed (any line of a batch), 2 wrong usage.\n";
+
+enum class Mode { Make, Batch, Inspect };
 
 struct Options {
-    QColor background = QColor(255, 255, 255);
+    Mode mode = Mode::Make;
+    swf::Rgb background{255, 255, 255};
     bool javascript = false;
     bool page = false;
     bool open = false;
+    bool html = false;
     QString buttonFile;
     QString outputFile;
+    QString list;
+    QString inspected;
 };
 
 // Text for the user, in UTF-8. A Windows console is written through its
@@ -72,58 +91,117 @@ void writeText(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-int usageError(const QString &problem)
+// What an error line quotes comes from files and names of others: shown
+// with its control characters escaped, and a huge one shortened.
+QString reportLine(const QString &message)
 {
-    writeText(stderr, QStringLiteral("tollendar-make: %1\n\n").arg(problem) + QLatin1String(Usage));
-    return 2;
+    return tollendar::escapedControls(tollendar::shortenedMessage(message)) + QLatin1Char('\n');
 }
 
-// nullopt with exitCode set when the run ends here.
-std::optional<Options> parseArguments(const QStringList &arguments, int &exitCode)
+void reportFailure(const QString &message)
+{
+    writeText(stderr, QStringLiteral("tollendar-make: ") + reportLine(message));
+}
+
+// The run ends before any work: the exit status to return.
+struct Finished {
+    int exitCode;
+};
+
+Finished usageError(const QString &problem)
+{
+    writeText(stderr, QStringLiteral("tollendar-make: ") + reportLine(problem) + QLatin1Char('\n') +
+                          QLatin1String(Usage));
+    return {2};
+}
+
+// Six hexadecimal digits, nothing else (toUInt alone would take a sign or blanks).
+std::optional<swf::Rgb> parseColour(const QString &text)
+{
+    const auto hexDigit = [](QChar c) { return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
+    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), hexDigit))
+        return std::nullopt;
+    const uint value = text.toUInt(nullptr, 16);
+    return swf::Rgb{std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
+}
+
+// The one reading of the command line.
+std::variant<Options, Finished> parseArguments(const QStringList &arguments)
 {
     Options options;
     QStringList positional;
-    static const QRegularExpression colour(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    bool batch = false;
+    bool inspect = false;
+    bool makeOptions = false; // an option of making buttons was given
     bool onlyPositional = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
         if (onlyPositional || !argument.startsWith(QLatin1String("--"))) {
             positional.append(argument);
         } else if (argument == QLatin1String("--")) {
             onlyPositional = true;
         } else if (argument == QLatin1String("--help")) {
             writeText(stdout, QLatin1String(Usage));
-            exitCode = 0;
-            return std::nullopt;
+            return Finished{0};
+        } else if (argument == QLatin1String("--version")) {
+            writeText(stdout, QStringLiteral("tollendar-make %1\n").arg(QLatin1String(TOLLENDAR_VERSION)));
+            return Finished{0};
         } else if (argument == QLatin1String("--background")) {
-            if (i + 1 >= arguments.size() || !colour.match(arguments[i + 1]).hasMatch()) {
-                exitCode = usageError(QStringLiteral("--background needs a colour of six hexadecimal digits, e.g. FFFFFF"));
-                return std::nullopt;
-            }
-            options.background = QColor::fromRgb(arguments[++i].toUInt(nullptr, 16));
+            const std::optional<QString> text = value();
+            const std::optional<swf::Rgb> colour = text ? parseColour(*text) : std::nullopt;
+            if (!colour)
+                return usageError(QStringLiteral("--background needs a colour of six hexadecimal digits, e.g. FFFFFF"));
+            options.background = *colour;
+            makeOptions = true;
         } else if (argument == QLatin1String("--javascript")) {
-            options.javascript = true;
+            options.javascript = makeOptions = true;
         } else if (argument == QLatin1String("--page")) {
-            options.page = true;
+            options.page = makeOptions = true;
         } else if (argument == QLatin1String("--open")) {
-            options.open = options.page = true;
+            options.open = options.page = makeOptions = true;
+        } else if (argument == QLatin1String("--html")) {
+            options.html = makeOptions = true;
+        } else if (argument == QLatin1String("--batch")) {
+            const std::optional<QString> list = value();
+            if (!list || batch)
+                return usageError(QStringLiteral("--batch needs one list file, or - for standard input"));
+            options.list = *list;
+            batch = true;
+        } else if (argument == QLatin1String("--inspect")) {
+            const std::optional<QString> swf = value();
+            if (!swf || inspect)
+                return usageError(QStringLiteral("--inspect needs one SWF file"));
+            options.inspected = *swf;
+            inspect = true;
         } else {
-            exitCode = usageError(QStringLiteral("unknown option %1").arg(argument));
-            return std::nullopt;
+            return usageError(QStringLiteral("unknown option %1").arg(argument));
         }
     }
-    if (positional.size() != 2) {
-        exitCode = usageError(QStringLiteral("give one button file and one SWF file"));
-        return std::nullopt;
+    if (inspect) {
+        if (batch || makeOptions || !positional.isEmpty())
+            return usageError(QStringLiteral("--inspect takes one SWF file and no other option or file"));
+        options.mode = Mode::Inspect;
+        return options;
     }
+    if (batch) {
+        if (options.page)
+            return usageError(QStringLiteral("--page and --open cannot be used with --batch: every button's page "
+                                             "would be demobutton.htm"));
+        if (!positional.isEmpty())
+            return usageError(QStringLiteral("--batch takes its files from the list, not from the command line"));
+        options.mode = Mode::Batch;
+        return options;
+    }
+    if (positional.size() != 2)
+        return usageError(QStringLiteral("give one button file and one SWF file"));
     options.buttonFile = positional[0];
     options.outputFile = positional[1];
     return options;
-}
-
-void printWritten(const QString &path)
-{
-    writeText(stdout, tollendar::shownPath(path) + QLatin1Char('\n'));
 }
 
 // Nothing asks before a file is replaced here, so no file the run reads, nor
@@ -139,71 +217,137 @@ void refuseOverwrites(const QList<std::pair<QString, const char *>> &files)
     }
 }
 
-int run(const Options &options)
+void printWritten(const QString &path)
+{
+    writeText(stdout, tollendar::shownPath(path) + QLatin1Char('\n'));
+}
+
+// One button, as Create Button makes it, with the program's own folder as MyPath.
+void makeButton(const Options &options, const QString &programFolder, const QString &buttonFile,
+                const QString &outputFile)
 {
     tollendar::ButtonSettings settings;
-    settings.setTexts(tollendar::readButtonFile(options.buttonFile));
+    settings.setTexts(tollendar::readButtonFile(buttonFile));
     settings.PanelSWFBackColor = options.background;
     settings.javascript = options.javascript;
-
-    // As Create Button does it, with the program's own folder as MyPath.
-    const QString programFolder = tollendar::withTrailingSeparator(QCoreApplication::applicationDirPath());
     settings.But_Name = tollendar::resolvePicture(settings.But_Name, programFolder);
 
-    const QString swfPath = QDir::toNativeSeparators(QFileInfo(options.outputFile).absoluteFilePath());
-    const QString pagePath = tollendar::demoPagePath(swfPath);
-    QList<std::pair<QString, const char *>> files = {{options.buttonFile, "the button file"},
-                                                     {settings.But_Name, "the picture"},
-                                                     {swfPath, "the button SWF"}};
+    const QString swfPath = QDir::toNativeSeparators(QFileInfo(outputFile).absoluteFilePath());
+    QList<std::pair<QString, const char *>> files = {
+        {buttonFile, "the button file"}, {settings.But_Name, "the picture"}, {swfPath, "the button SWF"}};
     if (options.javascript)
         files.append({tollendar::embedFileNames(swfPath).jfile, "the embed file"});
     if (options.page)
-        files.append({pagePath, "the demo page"});
+        files.append({tollendar::demoPagePath(swfPath), "the demo page"});
+    if (options.html)
+        files.append({tollendar::htmlButtonPath(swfPath), "the HTML button"});
     refuseOverwrites(files);
 
     // The movie takes the picture's own size; an unreadable picture stops
-    // the run before anything is written.
+    // the button before anything is written.
     tollendar::PublishOptions publish;
     publish.javascript = options.javascript;
     publish.page = options.page;
+    publish.html = options.html;
     tollendar::publishButton(settings, swfPath, publish, printWritten);
     if (options.open) {
+        const QString pagePath = tollendar::demoPagePath(swfPath);
         if (const std::optional<QString> problem = tollendar::openWithDesktop(pagePath))
             throw tollendar::Error(tollendar::Error::Doing::Open, pagePath, *problem);
     }
-    return 0;
 }
 
-bool wantsOpen(int argc, char **argv)
+QString programFolder()
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--open") == 0)
-            return true;
-    return false;
+    return tollendar::withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+// A file or a pipe (standard input, a shell's process substitution): the
+// list is read to its end before the first button is made.
+QByteArray readList(const QString &list)
+{
+    QFile file;
+    const bool fromInput = list == QLatin1String("-");
+    if (fromInput) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            throw tollendar::Error(QStringLiteral("Could not read the list from standard input: %1").arg(file.errorString()));
+    } else {
+        if (QFileInfo(list).isDir())
+            throw tollendar::Error(tollendar::Error::Doing::Read, list, QStringLiteral("it is a folder, not a file"));
+        file.setFileName(list);
+        if (!file.open(QIODevice::ReadOnly))
+            throw tollendar::Error(tollendar::Error::Doing::Read, list, file.errorString());
+    }
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > tollendar::MaxLineBytes)
+            throw tollendar::Error(tollendar::Error::Doing::Read, fromInput ? QString() : list,
+                                   QStringLiteral("a list is longer than %1 MiB").arg(tollendar::MaxLineBytes >> 20));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw tollendar::Error(tollendar::Error::Doing::Read, fromInput ? QString() : list, file.errorString());
+    return bytes;
+}
+
+int runBatch(const Options &options)
+{
+    const QByteArray bytes = readList(options.list);
+    const QString folder = programFolder();
+    const QString listName = tollendar::escapedControls(options.list);
+    bool allDone = true;
+    qsizetype lineNumber = 0;
+    for (QByteArrayView rest = bytes; !rest.isEmpty();) {
+        ++lineNumber;
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
+            line = line.sliced(3);
+        try {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString text = utf8.decode(line);
+            if (utf8.hasError())
+                throw tollendar::Error(QStringLiteral("the line holds bytes that are not UTF-8"));
+            if (text.trimmed().isEmpty())
+                continue;
+            const QStringList names = text.split(QLatin1Char('\t'));
+            if (names.size() != 2 || names[0].isEmpty() || names[1].isEmpty())
+                throw tollendar::Error(QStringLiteral("give the button file and the SWF file, separated by one tab"));
+            makeButton(options, folder, names[0], names[1]);
+        } catch (const tollendar::Error &error) {
+            allDone = false;
+            writeText(stderr, QStringLiteral("%1:%2: ").arg(listName).arg(lineNumber) + reportLine(error.message()));
+        }
+    }
+    return allDone ? 0 : 1;
+}
+
+int run(const Options &options)
+{
+    switch (options.mode) {
+    case Mode::Inspect:
+        return 1;
+    case Mode::Batch:
+        return runBatch(options);
+    case Mode::Make:
+        makeButton(options, programFolder(), options.buttonFile, options.outputFile);
+        return 0;
+    }
+    return 1;
 }
 
 #ifndef Q_OS_WIN
 bool hasDisplay()
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-#endif
-
-// Standard error carries the tool's own one-line report; the notes that Qt's
-// platform plugins print on the way (a missing runtime folder, a service they
-// lack) would turn it into several. Critical and fatal messages still go out.
-QtMessageHandler standardHandler = nullptr;
-
-void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && standardHandler)
-        standardHandler(type, context, message);
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-} // namespace
-
-#ifndef Q_OS_WIN
 // The first argument that is not UTF-8, with its other bytes escaped; Qt
 // would turn it into another name. None: -1.
 int firstArgumentNotUtf8(int argc, char **argv, QString &shown)
@@ -224,48 +368,37 @@ int firstArgumentNotUtf8(int argc, char **argv, QString &shown)
 }
 #endif
 
+} // namespace
+
 int main(int argc, char **argv)
 {
-    standardHandler = qInstallMessageHandler(dropQtNotes);
 #ifndef Q_OS_WIN
     QString notUtf8;
     if (firstArgumentNotUtf8(argc, argv, notUtf8) > 0) {
-        writeText(stderr, QStringLiteral("tollendar-make: the name %1 holds bytes that are not UTF-8, which would "
-                                         "reach another file; rename it\n")
-                              .arg(notUtf8));
+        reportFailure(QStringLiteral("the name %1 holds bytes that are not UTF-8, which would reach another file; "
+                                     "rename it")
+                          .arg(notUtf8));
         return 1;
     }
 #endif
-    const bool open = wantsOpen(argc, argv);
-#ifdef Q_OS_WIN
-    // The shell's open service needs no window system.
-    const bool canOpen = open;
-    const bool needsGui = false;
-#else
-    // Elsewhere the page goes to the desktop through Qt's GUI services,
-    // which need a display; without one a GUI application would abort, so
-    // the run stops with a message instead.
-    const bool canOpen = open && (hasDisplay() || QSysInfo::productType() == QLatin1String("macos"));
-    const bool needsGui = canOpen;
-#endif
-    std::unique_ptr<QCoreApplication> app;
-    if (needsGui)
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-
-    int exitCode = 0;
-    const std::optional<Options> options = parseArguments(QCoreApplication::arguments(), exitCode);
-    if (!options)
-        return exitCode;
-    if (open && !canOpen) {
-        writeText(stderr, QStringLiteral("tollendar-make: --open needs a desktop session (no display is set)\n"));
+    const QCoreApplication app(argc, argv);
+    const std::variant<Options, Finished> parsed = parseArguments(QCoreApplication::arguments());
+    if (const auto *finished = std::get_if<Finished>(&parsed))
+        return finished->exitCode;
+    const Options &options = std::get<Options>(parsed);
+#ifndef Q_OS_WIN
+    // The desktop's opener needs a desktop session to show the page in.
+    if (options.open && !hasDisplay()) {
+        reportFailure(QStringLiteral("--open needs a desktop session (no display is set)"));
         return 1;
     }
+#endif
     try {
-        return run(*options);
+        return run(options);
+    } catch (const tollendar::Error &error) {
+        reportFailure(error.message());
     } catch (const std::exception &error) {
-        writeText(stderr, QStringLiteral("tollendar-make: %1\n").arg(QString::fromUtf8(error.what())));
-        return 1;
+        reportFailure(QString::fromUtf8(error.what()));
     }
+    return 1;
 }

@@ -7,8 +7,7 @@
 #include <shellapi.h>
 #include <windows.h>
 #else
-#include <QDesktopServices>
-#include <QUrl>
+#include <QProcess>
 #endif
 
 namespace tollendar {
@@ -21,9 +20,9 @@ DocumentOpener &standIn()
     return opener;
 }
 
+#ifdef Q_OS_WIN
 constexpr char NoProgram[] = "no program is set up to show it";
 
-#ifdef Q_OS_WIN
 QString shellError(quintptr result)
 {
     switch (result) {
@@ -69,9 +68,15 @@ std::optional<QString> openWithDesktop(const QString &path)
         return std::nullopt;
     return shellError(result);
 #else
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    // The desktop's own opener, left running on its own: it hands the
+    // document to the program the desktop associates with its type.
+    QProcess opener;
+    opener.setProgram(QStringLiteral("xdg-open"));
+    opener.setArguments({path});
+    opener.setStandardInputFile(QProcess::nullDevice());
+    if (opener.startDetached())
         return std::nullopt;
-    return QString::fromLatin1(NoProgram);
+    return QStringLiteral("the desktop's opener (xdg-open) could not be started: %1").arg(opener.errorString());
 #endif
 }
 

@@ -11,7 +11,8 @@ namespace tollendar {
 // associated with its type, without waiting for that program. Returns why
 // it could not, or nothing when the program was started. On Windows this is
 // the shell's open service, which answers at once when no program is
-// associated; elsewhere the desktop's URL service.
+// associated; elsewhere the desktop's opener, xdg-open, and only its start
+// is known here.
 [[nodiscard]] std::optional<QString> openWithDesktop(const QString &path);
 
 // Tests put a stand-in in place of the desktop, so that no viewer starts;

@@ -35,7 +35,7 @@ QString describe(Error::Doing doing, const QString &file, const QString &reason)
 } // namespace
 
 Error::Error(const QString &message, QString file, QString reason)
-    : std::runtime_error(message.toStdString()), file_(std::move(file)), reason_(std::move(reason))
+    : std::runtime_error(message.toStdString()), message_(message), file_(std::move(file)), reason_(std::move(reason))
 {
 }
 
@@ -50,6 +50,55 @@ Error Error::naming(Doing doing, const QString &shownName, const QString &reason
 }
 
 Error::Error(const QString &message) : Error(message, QString(), message) {}
+
+QString shortenedMessage(const QString &message)
+{
+    constexpr qsizetype Half = 1000;
+    if (message.size() <= 2 * Half + 3)
+        return message;
+    qsizetype head = Half;
+    if (message.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = Half;
+    if (message.at(message.size() - tail).isLowSurrogate())
+        --tail;
+    return message.left(head) + QStringLiteral(" \u2026 ") + message.right(tail);
+}
+
+QString escapedControls(const QString &text)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+        if (!control) {
+            shown += c;
+            continue;
+        }
+        switch (code) {
+        case '\a': shown += QLatin1String("\\a"); break;
+        case '\b': shown += QLatin1String("\\b"); break;
+        case '\t': shown += QLatin1String("\\t"); break;
+        case '\n': shown += QLatin1String("\\n"); break;
+        case '\v': shown += QLatin1String("\\v"); break;
+        case '\f': shown += QLatin1String("\\f"); break;
+        case '\r': shown += QLatin1String("\\r"); break;
+        default:
+            // \xHH for ASCII, \uHHHH beyond it
+            shown += code <= 0x7F ? QLatin1String("\\x") : QLatin1String("\\u00");
+            if (code > 0xFF) {
+                shown.chop(2);
+                shown += QLatin1Char(Hex[code >> 12]);
+                shown += QLatin1Char(Hex[(code >> 8) & 0xF]);
+            }
+            shown += QLatin1Char(Hex[(code >> 4) & 0xF]);
+            shown += QLatin1Char(Hex[code & 0xF]);
+        }
+    }
+    return shown;
+}
 
 QString shownPath(const QString &path)
 {

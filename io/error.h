@@ -20,7 +20,8 @@ public:
     // A failure that no file is to blame for.
     explicit Error(const QString &message);
 
-    [[nodiscard]] QString message() const { return QString::fromUtf8(what()); }
+    // The whole message; what() ends at a NUL that a quoted name may hold.
+    [[nodiscard]] const QString &message() const { return message_; }
     // The file as shown (absolute, native separators), or empty.
     [[nodiscard]] const QString &file() const { return file_; }
     [[nodiscard]] const QString &reason() const { return reason_; }
@@ -28,9 +29,21 @@ public:
 private:
     Error(const QString &message, QString file, QString reason);
 
+    QString message_;
     QString file_;
     QString reason_;
 };
+
+// A message short enough for a report: one that quotes a huge value (a
+// picture name of megabytes from a damaged button file) keeps its first and
+// last thousand characters, with an ellipsis between them.
+[[nodiscard]] QString shortenedMessage(const QString &message);
+
+// The text with every control character (C0, DEL, C1) and the Unicode line
+// and paragraph separators shown as escapes (\n, \x1B, \u2028...), so that a
+// name or value from someone else's file can neither send escape sequences
+// to a terminal nor break a one-line report.
+[[nodiscard]] QString escapedControls(const QString &text);
 
 // A path as it is shown to the user: absolute, in the platform's own form;
 // a missing name as "".

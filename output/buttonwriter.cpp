@@ -71,13 +71,16 @@ QByteArray encodedPaymentActions(const ButtonSettings &settings)
 
 void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath)
 {
-    // The picture is read once, for its bitmap and, when asked, its size.
-    swf::SWFImage image(QPointF(0, 0), settings.But_Name);
+    writePaymentButton(settings, std::make_shared<const swf::Picture>(swf::loadPicture(settings.But_Name)),
+                       pictureSize, outputPath);
+}
+
+void writePaymentButton(const ButtonSettings &settings, std::shared_ptr<const swf::Picture> picture,
+                        std::optional<QSize> pictureSize, const QString &outputPath)
+{
+    swf::SWFImage image(QPointF(0, 0), std::move(picture));
     const QSize size = pictureSize ? *pictureSize : QSize(image.width(), image.height());
-    const QColor rgb = settings.PanelSWFBackColor.toRgb();
-    swf::SWFMovie movie(size.width(), size.height(), 1.0,
-                        swf::Rgb{static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
-                                 static_cast<std::uint8_t>(rgb.blue())});
+    swf::SWFMovie movie(size.width(), size.height(), 1.0, settings.PanelSWFBackColor);
     swf::SWFFrame frame(movie);
     image.AddAction(paymentAction(settings));
     frame.AddObject(image, 1);

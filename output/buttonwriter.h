@@ -1,12 +1,14 @@
 #pragma once
 
 #include "settings/buttonsettings.h"
+#include "swf/picture.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,6 +21,10 @@ namespace tollendar {
 // SciEndpointUrl in a new window. Throws Error naming the file and the
 // reason; on failure nothing is written and an earlier file stays.
 void writePaymentButton(const ButtonSettings &settings, std::optional<QSize> pictureSize, const QString &outputPath);
+// The same with the picture read already, so that the stage and the bitmap
+// come from one read of the file; settings.But_Name is not read.
+void writePaymentButton(const ButtonSettings &settings, std::shared_ptr<const swf::Picture> picture,
+                        std::optional<QSize> pictureSize, const QString &outputPath);
 
 // The variables a click posts, in the order the button sets them: the
 // non-empty payment fields, then an empty BAGGAGE_FIELDS.

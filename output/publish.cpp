@@ -3,10 +3,13 @@
 #include "files/textfile.h"
 #include "io/error.h"
 #include "output/buttonwriter.h"
+#include "output/htmlbutton.h"
 #include "settings/addresses.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace tollendar {
 
@@ -35,7 +38,8 @@ void writeButtonDemoPage(const QString &pagePath, const QString &swfPath, const 
 void publishButton(const ButtonSettings &settings, const QString &swfPath, const PublishOptions &options,
                    const std::function<void(const QString &path)> &written)
 {
-    writePaymentButton(settings, options.size, swfPath);
+    const auto picture = std::make_shared<const swf::Picture>(swf::loadPicture(settings.But_Name));
+    writePaymentButton(settings, picture, options.size, swfPath);
     written(swfPath);
     std::optional<EmbedFileNames> embed;
     if (options.javascript) {
@@ -47,6 +51,11 @@ void publishButton(const ButtonSettings &settings, const QString &swfPath, const
         const QString page = demoPagePath(swfPath);
         writeButtonDemoPage(page, swfPath, embed);
         written(page);
+    }
+    if (options.html) {
+        const QString html = htmlButtonPath(swfPath);
+        writeHtmlButton(html, settings, *picture);
+        written(html);
     }
 }
 

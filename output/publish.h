@@ -22,11 +22,13 @@ void writeButtonDemoPage(const QString &pagePath, const QString &swfPath, const 
 struct PublishOptions {
     bool javascript = false;   // the embed file beside the SWF
     bool page = false;         // the demo page in the SWF's folder
+    bool html = false;         // the HTML form button beside the SWF
     std::optional<QSize> size; // the movie's size; the picture's own when none is given
 };
 
 // What Create Button writes, in its order: the SWF at swfPath, the embed
-// file, the demo page. `written` hears of each file once it is complete.
+// file, the demo page; then the HTML form button. The picture is read once
+// for all of them. `written` hears of each file once it is complete.
 // The first error ends it (Error, naming the file); what was written stays.
 void publishButton(const ButtonSettings &settings, const QString &swfPath, const PublishOptions &options,
                    const std::function<void(const QString &path)> &written);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "swf/units.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +24,7 @@ struct ButtonSettings {
     QString PaymentType = QStringLiteral("LINK");
     QString NoPaymentType = QStringLiteral("LINK");
     QString But_Name;
-    QColor PanelSWFBackColor = QColor(255, 255, 255);
+    swf::Rgb PanelSWFBackColor{255, 255, 255};
     bool javascript = false;
     bool defaults = false;
 

@@ -243,7 +243,7 @@ void TestButtonFile::defaultsLeaveOtherFieldsAlone()
     const QString path = dir.filePath("defaults.tnd");
     QVERIFY(testfiles::writeFile(path, QByteArray("d\r\n").repeated(8) + "Yes\r\n"));
     ButtonSettings s = filled();
-    s.PanelSWFBackColor = QColor(1, 2, 3);
+    s.PanelSWFBackColor = swf::Rgb{1, 2, 3};
     s.defaults = true;
     const ButtonSettings before = s;
     applyDefaults(s, readDefaultsFile(path));
@@ -252,7 +252,7 @@ void TestButtonFile::defaultsLeaveOtherFieldsAlone()
     QCOMPARE(s.tax, before.tax);
     QCOMPARE(s.transaction, before.transaction);
     QCOMPARE(s.vendor, before.vendor);
-    QCOMPARE(s.PanelSWFBackColor, before.PanelSWFBackColor);
+    QVERIFY(s.PanelSWFBackColor == before.PanelSWFBackColor);
     QVERIFY(s.defaults);
 }
 

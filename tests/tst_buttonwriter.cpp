@@ -172,7 +172,7 @@ void TestButtonWriter::movieSizeBackgroundAndPlacement()
     settings.But_Name = jpeg_;
     const QString output = dir_.filePath(QStringLiteral("size.swf"));
     // The movie takes the size it is given, which is the preview's.
-    settings.PanelSWFBackColor = QColor(0x12, 0x34, 0x56);
+    settings.PanelSWFBackColor = swf::Rgb{0x12, 0x34, 0x56};
     tollendar::writePaymentButton(settings, QSize(125, 65), output);
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));

@@ -83,7 +83,7 @@ void TestCodes::recordStartsWithInitialValues()
 {
     const ButtonSettings s;
     QCOMPARE(s.texts(), QStringList({"", "", "1", "0", "", "", "", "", "", "", "LINK", "LINK", ""}));
-    QCOMPARE(s.PanelSWFBackColor, QColor(255, 255, 255));
+    QVERIFY((s.PanelSWFBackColor == swf::Rgb{255, 255, 255}));
     QVERIFY(!s.javascript);
     QVERIFY(!s.defaults);
     // The initial codes are those of the initial box texts.

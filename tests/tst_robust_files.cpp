@@ -265,7 +265,8 @@ private slots:
     void toolOnAFullDisk_data();
     void toolOnAFullDisk();
     void toolOnAFullTmpfs();
-    void toolOpenWithNoBrowser();
+    void toolOpen_data();
+    void toolOpen();
     void toolRefusesFolders_data();
     void toolRefusesFolders();
     void toolOnPicturesThatNeverEnd_data();
@@ -757,23 +758,52 @@ void TestRobustFiles::toolOnAFullTmpfs()
 #endif
 }
 
-// The offscreen platform has no program to show pages, as a desktop without
-// a browser: the page stays written and the failure is reported.
-void TestRobustFiles::toolOpenWithNoBrowser()
+// The page goes to the desktop's opener, which the test puts in place: one
+// that records what it was asked to open, or none at all, as on a desktop
+// without one. Either way the page stays written; a failure is one line.
+void TestRobustFiles::toolOpen_data()
 {
-    QTemporaryDir work;
+    QTest::addColumn<bool>("openerPresent");
+    QTest::newRow("opener present") << true;
+    QTest::newRow("no opener") << false;
+}
+
+void TestRobustFiles::toolOpen()
+{
+    QFETCH(bool, openerPresent);
+    QTemporaryDir work, openers;
     QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
     QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // Qt notes its absence
-    const Run run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {}, environment);
-    QCOMPARE(run.exitCode, 1);
     const QString page = native(work.filePath("demobutton.htm"));
+    const QString record = openers.filePath("asked");
+#ifdef Q_OS_WIN
+    if (openerPresent)
+        QSKIP("the shell's own associations are the opener on Windows (none in the test prefix)");
+    const QString failure = QStringLiteral("no program is set up to show it");
+#else
+    if (openerPresent) {
+        // Shell built-ins only: PATH holds nothing else.
+        QVERIFY(writeFile(openers.filePath("xdg-open"), "#!/bin/sh\nprintf '%s|%s.' \"$#\" \"$1\" > \"$TOLLENDAR_ASKED\"\n"));
+        QVERIFY(QFile::setPermissions(openers.filePath("xdg-open"), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    environment.insert(QStringLiteral("PATH"), openers.path());
+    environment.insert(QStringLiteral("TOLLENDAR_ASKED"), record);
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":1"));
+    const QString failure =
+        QStringLiteral("the desktop's opener (xdg-open) could not be started: execv: No such file or directory");
+#endif
+    const Run run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {}, environment);
     QCOMPARE(run.out, native(work.filePath("b.swf")) + '\n' + page + '\n');
-    // One line: the notes of Qt's platform plugin (no runtime folder, no
-    // service to open documents) stay out of it.
-    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not open %1: no program is set up to show it\n").arg(page));
+    if (openerPresent) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        // The opener runs on its own; the tool does not wait for it.
+        QTRY_COMPARE(QString::fromUtf8(readFile(record)), QStringLiteral("1|%1.").arg(page));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not open %1: %2\n").arg(page, failure));
+    }
     QVERIFY(readFile(page).startsWith("<b>Do Not Worry"));
     QVERIFY(readMovie(readFile(work.filePath("b.swf"))).ok);
     QCOMPARE(entries(work.path()), (QStringList{"b.swf", "b.tnd", "demobutton.htm", "pic.jpg"}));

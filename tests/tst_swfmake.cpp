@@ -68,6 +68,7 @@ private slots:
     void failures();
     void pictureFromTheProgramFolder();
     void openWithoutDisplay();
+    void linksNoGuiLibrary();
     void neverOverwritesItsOwnInputs_data();
     void neverOverwritesItsOwnInputs();
 
@@ -110,7 +111,7 @@ void TestSwfMake::help()
     const Run run = runTool({"--help"}, dir_.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith(QLatin1String("Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] "
-                                             "[--open] BUTTON.tnd OUTPUT.swf")));
+                                             "[--open] [--html] BUTTON.tnd OUTPUT.swf")));
 }
 
 void TestSwfMake::writesTheButton()
@@ -201,6 +202,21 @@ void TestSwfMake::openWithoutDisplay()
     // usage still comes first
     QCOMPARE(runTool({"--open", "b.tnd"}, dir_.path(), true).exitCode, 2);
     QCOMPARE(runTool({"--open", "--help"}, dir_.path(), true).exitCode, 0);
+}
+
+// A tool for scripts: only Qt Core, zlib and giflib are loaded at its start.
+void TestSwfMake::linksNoGuiLibrary()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the libraries are listed with ldd on Linux");
+#endif
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(TOLLENDAR_MAKE)});
+    QVERIFY(ldd.waitForFinished(60000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    QVERIFY2(libraries.contains(QLatin1String("libQt6Core.so")), qPrintable(libraries));
+    for (const char *gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libGL", "libEGL", "libOpenGL"})
+        QVERIFY2(!libraries.contains(QLatin1String(gui)), qPrintable(libraries));
 }
 
 void TestSwfMake::neverOverwritesItsOwnInputs_data()

@@ -1,5 +1,7 @@
 #include "ui/errorreport.h"
 
+#include "io/error.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,19 +30,9 @@ void setErrorReportHook(ErrorReportHook hook)
 
 QString errorReportText(const QString &what, const QString &message)
 {
-    // A message can quote a huge value (a picture name of megabytes from a
-    // damaged button file), which the box would take minutes to lay out:
-    // its middle is left out, keeping what failed and why.
-    constexpr qsizetype Half = 1000;
-    if (message.size() <= 2 * Half + 3)
-        return QStringLiteral("%1 failed.\n\n%2").arg(what, message);
-    qsizetype head = Half;
-    if (message.at(head - 1).isHighSurrogate())
-        --head;
-    qsizetype tail = Half;
-    if (message.at(message.size() - tail).isLowSurrogate())
-        --tail;
-    return QStringLiteral("%1 failed.\n\n%2 \u2026 %3").arg(what, message.left(head), message.right(tail));
+    // A huge message would take the box minutes to lay out: its middle is
+    // left out, keeping what failed and why.
+    return QStringLiteral("%1 failed.\n\n%2").arg(what, shortenedMessage(message));
 }
 
 void reportError(const QString &what, const QString &message)

@@ -441,7 +441,10 @@ ButtonSettings Form1::currentSettings() const
     ButtonSettings settings;
     for (QString ButtonSettings::*field : ButtonSettings::textFields())
         settings.*field = controlText(field);
-    settings.PanelSWFBackColor = swatchColour();
+    const QColor colour = swatchColour().toRgb();
+    settings.PanelSWFBackColor = swf::Rgb{static_cast<std::uint8_t>(colour.red()),
+                                          static_cast<std::uint8_t>(colour.green()),
+                                          static_cast<std::uint8_t>(colour.blue())};
     settings.javascript = javascript->isChecked();
     settings.defaults = defaults->isChecked();
     return settings;

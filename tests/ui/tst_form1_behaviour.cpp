@@ -329,10 +329,10 @@ private slots:
         createButton(path("out/unopened"));
         catchDocuments();
         QCOMPARE(uitest::reports(),
-                 (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: no program is set up to show it")
-                                  .arg(native("egold.chm")),
-                              QStringLiteral("Create Button failed.\n\nCould not open %1: no program is set up to show it")
-                                  .arg(native("out/demobutton.htm"))}));
+                 (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: %2")
+                                  .arg(native("egold.chm"), noOpener()),
+                              QStringLiteral("Create Button failed.\n\nCould not open %1: %2")
+                                  .arg(native("out/demobutton.htm"), noOpener())}));
         // The page stays written.
         QVERIFY(QFile::exists(path("out/unopened.swf")));
         QVERIFY(QFile::exists(path("out/demobutton.htm")));

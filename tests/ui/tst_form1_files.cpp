@@ -453,7 +453,7 @@ private slots:
         // folder (the save dialog had left the current folder elsewhere).
         QCOMPARE(start.But_Name, form->MyPath + sample[12]);
         QCOMPARE(start.price, QString()); // not a default
-        QCOMPARE(start.PanelSWFBackColor, QColor(255, 255, 255));
+        QVERIFY((start.PanelSWFBackColor == swf::Rgb{255, 255, 255}));
     }
 
     // An error while loading ends the load there: the command-line open never runs.

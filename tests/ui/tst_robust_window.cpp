@@ -556,11 +556,11 @@ private slots:
         form->menuItem9->trigger();
         form->menuItem10->trigger();
         QCOMPARE(uitest::reports(),
-                 (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: no program is set up to show it")
-                                  .arg(native("egold.chm")),
+                 (QStringList{QStringLiteral("Help > Contents failed.\n\nCould not open %1: %2")
+                                  .arg(native("egold.chm"), noOpener()),
                               QStringLiteral("Help > How do I use my button in Macromedia Flash? failed.\n\n"
-                                             "Could not open %1: no program is set up to show it")
-                                  .arg(native("tollendarinflash.pdf"))}));
+                                             "Could not open %1: %2")
+                                  .arg(native("tollendarinflash.pdf"), noOpener())}));
         QCOMPARE(form->currentSettings().texts(), texts);
         QCOMPARE(form->pictureBox2->size(), QSize(48, 24));
         QCOMPARE(QDir::currentPath(), path(QString()));

@@ -140,11 +140,38 @@ struct WindowTest {
             opened << QUrl::fromLocalFile(document);
             return std::nullopt;
         });
+#ifndef Q_OS_WIN
+        if (!pathBefore().isNull())
+            qputenv("PATH", pathBefore());
+#endif
     }
     // The real desktop, where no program is set up for the documents of the
-    // tests (the offscreen platform opens nothing; the Windows tests' Wine
-    // has no program for .htm, .chm and .pdf files).
-    static void useTheDesktop() { tollendar::setDocumentOpener({}); }
+    // tests: the Windows tests' Wine has no program for .htm, .chm and .pdf
+    // files; elsewhere PATH leads to no opener while the test runs.
+    static void useTheDesktop()
+    {
+        tollendar::setDocumentOpener({});
+#ifndef Q_OS_WIN
+        static const QTemporaryDir nothing;
+        if (pathBefore().isNull())
+            pathBefore() = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(nothing.path()));
+#endif
+    }
+    // What the desktop says when it has no program for a document.
+    static QString noOpener()
+    {
+#ifdef Q_OS_WIN
+        return QStringLiteral("no program is set up to show it");
+#else
+        return QStringLiteral("the desktop's opener (xdg-open) could not be started: execv: No such file or directory");
+#endif
+    }
+    static QByteArray &pathBefore()
+    {
+        static QByteArray path;
+        return path;
+    }
 
     void startTestCase()
     {
