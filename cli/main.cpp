@@ -9,6 +9,7 @@
 #include "io/error.h"
 #include "output/htmlbutton.h"
 #include "output/publish.h"
+#include "swf/reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -332,7 +333,8 @@ int run(const Options &options)
 {
     switch (options.mode) {
     case Mode::Inspect:
-        return 1;
+        writeText(stdout, QString::fromUtf8(swf::inspectFile(options.inspected)));
+        return 0;
     case Mode::Batch:
         return runBatch(options);
     case Mode::Make:
