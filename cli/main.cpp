@@ -370,10 +370,22 @@ int firstArgumentNotUtf8(int argc, char **argv, QString &shown)
 }
 #endif
 
+// Standard error carries the tool's own one-line report; Qt's notes on the
+// way (a name holding a NUL is "broken", say) would make it several lines.
+// Critical and fatal messages still go out.
+QtMessageHandler standardHandler = nullptr;
+
+void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && standardHandler)
+        standardHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    standardHandler = qInstallMessageHandler(dropQtNotes);
 #ifndef Q_OS_WIN
     QString notUtf8;
     if (firstArgumentNotUtf8(argc, argv, notUtf8) > 0) {

@@ -104,6 +104,9 @@ QString shownPath(const QString &path)
 {
     if (path.isEmpty())
         return QStringLiteral("\"\"");
+    // QFileInfo takes a name holding a NUL for no name at all.
+    if (path.contains(QChar(0)))
+        return QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 

@@ -1,0 +1,392 @@
+// tollendar-make as scripts use it: the reading of the command line, many
+// buttons in one run, error lines that are safe for a terminal, and one read
+// of the picture.
+
+#include "tst_swfreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "testfiles.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
+using namespace swftest;
+using testfiles::readFile;
+using testfiles::writeFile;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    [[nodiscard]] QString outText() const { return QString::fromUtf8(out); }
+    [[nodiscard]] QString errText() const { return QString::fromUtf8(err); }
+};
+
+Run runTool(const QStringList &arguments, const QString &folder, const QByteArray &input = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments, QIODevice::ReadWrite | QIODevice::Text);
+    Run run;
+    if (!process.waitForStarted(60000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray buttonFile(const QByteArray &name, const QByteArray &picture)
+{
+    return name + "\r\n12.50\r\n1\r\n1\r\n1234567\r\nhttps://shop.example/thanks\r\n"
+                  "https://shop.example/cancel\r\nItem & <more>\r\nThank you!\r\n"
+                  "https://shop.example/ipn\r\nPOST\r\nLINK\r\n" +
+           picture + "\r\n";
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Every file of the folder with its bytes.
+QMap<QString, QByteArray> contents(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readFile(QDir(folder).filePath(name)));
+    return files;
+}
+
+// Characters that must never reach a terminal as they are.
+bool holdsControls(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if ((code < 0x20 && code != u'\n') || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestToolScripting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void version();
+    void doubleDashEndsOptions_data();
+    void doubleDashEndsOptions();
+    void wrongUsage_data();
+    void wrongUsage();
+    void batchMatchesSeparateRuns();
+    void batchReportsFailedLines();
+    void batchFromStandardInput();
+    void batchListUnreadable();
+    void errorLinesAreSafe_data();
+    void errorLinesAreSafe();
+    void hugeValueKeepsStartAndEnd();
+    void pictureReadOnce_data();
+    void pictureReadOnce();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestToolScripting::initTestCase()
+{
+    QVERIFY(QFile::exists(QStringLiteral(TOLLENDAR_MAKE)));
+    QVERIFY(dir_.isValid());
+    QVERIFY(writeFile(dir_.filePath("pic.jpg"), jpegBytes(patternImage(64, 30))));
+    std::vector<GifColorType> palette{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<GifByteType> indices(20 * 10);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = GifByteType(i % 4);
+    QVERIFY(writeGif(dir_.filePath("pic.gif"), 20, 10, palette, indices));
+    QVERIFY(writeFile(dir_.filePath("a.tnd"), buttonFile("Shop A", "pic.jpg")));
+    QVERIFY(writeFile(dir_.filePath("b.tnd"), buttonFile("Caf\xC3\xA9 \xE2\x98\x83 B", "pic.gif")));
+}
+
+// The version of the project, as its build names it.
+void TestToolScripting::version()
+{
+    const QByteArray project = readFile(QStringLiteral(TOLLENDAR_SOURCE_DIR "/CMakeLists.txt"));
+    const QRegularExpressionMatch declared =
+        QRegularExpression(QStringLiteral("project\\(Tollendar VERSION ([0-9.]+)")).match(QString::fromUtf8(project));
+    QVERIFY(declared.hasMatch());
+    for (const QStringList &arguments : {QStringList{"--version"}, QStringList{"--html", "--version", "x.tnd"}}) {
+        const Run run = runTool(arguments, dir_.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.outText(), QStringLiteral("tollendar-make %1\n").arg(declared.captured(1)));
+        QVERIFY(run.err.isEmpty());
+    }
+}
+
+// After --, every argument is a file name, whatever it looks like.
+void TestToolScripting::doubleDashEndsOptions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--open as the button file") << "--open" << "o1.swf";
+    QTest::newRow("--help as the button file") << "--help" << "o2.swf";
+    QTest::newRow("--batch as the button file") << "--batch" << "o3.swf";
+    QTest::newRow("--version as the SWF") << "a.tnd" << "--version";
+    QTest::newRow("--inspect as the SWF") << "a.tnd" << "--inspect";
+}
+
+void TestToolScripting::doubleDashEndsOptions()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(dir_.filePath("pic.jpg"), dir.filePath("pic.jpg")));
+    QVERIFY(writeFile(dir.filePath(button), buttonFile("Shop", "pic.jpg")));
+    const Run run = runTool({"--", button, output}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(run.outText(), native(dir.filePath(output)) + QLatin1Char('\n'));
+    QVERIFY(readMovie(readFile(dir.filePath(output))).ok);
+    QVERIFY(!QFile::exists(dir.filePath("demobutton.htm")));
+}
+
+void TestToolScripting::wrongUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--page with --batch") << QStringList{"--page", "--batch", "list"};
+    QTest::newRow("--open with --batch") << QStringList{"--batch", "list", "--open"};
+    QTest::newRow("--batch without a list") << QStringList{"--batch"};
+    QTest::newRow("--batch with files") << QStringList{"--batch", "list", "a.tnd", "x.swf"};
+    QTest::newRow("two lists") << QStringList{"--batch", "list", "--batch", "list"};
+    QTest::newRow("--inspect without a SWF") << QStringList{"--inspect"};
+    QTest::newRow("--inspect with --html") << QStringList{"--inspect", "x.swf", "--html"};
+    QTest::newRow("--inspect with files") << QStringList{"--inspect", "x.swf", "a.tnd", "y.swf"};
+    QTest::newRow("--inspect with --batch") << QStringList{"--inspect", "x.swf", "--batch", "list"};
+    QTest::newRow("--html without files") << QStringList{"--html"};
+}
+
+void TestToolScripting::wrongUsage()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(writeFile(dir_.filePath("list"), "a.tnd\tlisted.swf\n"));
+    const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const Run run = runTool(arguments, dir_.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errText().contains(QLatin1String("\n\nUsage: tollendar-make")), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+// One batch writes what the same runs one by one write, byte for byte, and
+// prints the same names in the same order.
+void TestToolScripting::batchMatchesSeparateRuns()
+{
+    QTemporaryDir one, many;
+    const QStringList options{"--background", "102030", "--javascript", "--html"};
+    const QList<QStringList> buttons{{"a.tnd", "first.swf"}, {"b.tnd", "sub/second.swf"}, {"a.tnd", "third"}};
+    QByteArray out;
+    for (const QTemporaryDir *folder : {&one, &many}) {
+        QVERIFY(QDir(folder->path()).mkdir("sub"));
+        for (const char *name : {"a.tnd", "b.tnd", "pic.jpg", "pic.gif"})
+            QVERIFY(QFile::copy(dir_.filePath(name), folder->filePath(name)));
+    }
+    QString separateOut;
+    for (const QStringList &button : buttons) {
+        const Run run = runTool(options + button, one.path());
+        QCOMPARE(run.exitCode, 0);
+        separateOut += run.outText().replace(one.path(), many.path());
+    }
+    // LF and CR LF line ends, blank lines of nothing or of blanks, a byte-order mark
+    QVERIFY(writeFile(many.filePath("list.txt"), "\xEF\xBB\xBF" "a.tnd\tfirst.swf\r\n\n   \n"
+                                                 "b.tnd\tsub/second.swf\n\t\n"
+                                                 "a.tnd\tthird"));
+    const Run run = runTool(options + QStringList{"--batch", "list.txt"}, many.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(run.outText(), separateOut);
+    QCOMPARE(run.outText().count(QLatin1Char('\n')), 9); // SWF, embed file and HTML button of each
+    QMap<QString, QByteArray> expected = contents(one.path());
+    expected.insert(QStringLiteral("list.txt"), readFile(many.filePath("list.txt")));
+    QCOMPARE(contents(many.path()), expected);
+    QCOMPARE(contents(many.filePath("sub")), contents(one.filePath("sub")));
+    QCOMPARE(contents(many.filePath("sub")).size(), 3);
+}
+
+// A line that fails is named by the list and its line number; the others
+// are still made, and the run ends with 1.
+void TestToolScripting::batchReportsFailedLines()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.tnd", "pic.jpg"})
+        QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
+    QVERIFY(writeFile(dir.filePath("bad.tnd"), buttonFile("Bad", "missing.jpg")));
+    QVERIFY(writeFile(dir.filePath("buttons.list"), "a.tnd\tok1.swf\n"
+                                                    "a.tnd ok2.swf\n"          // 2: no tab
+                                                    "\n"                       // 3: blank
+                                                    "bad.tnd\tbad.swf\n"       // 4: its picture is missing
+                                                    "a.tnd\tx.swf\textra\n"    // 5: two tabs
+                                                    "caf\xE9.tnd\tz.swf\n"     // 6: not UTF-8
+                                                    "\ta.swf\n"                // 7: no button file
+                                                    "none.tnd\tn.swf\n"        // 8: no such button file
+                                                    "a.tnd\tok3.swf\n"));
+    const Run run = runTool({"--batch", "buttons.list"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.outText(), native(dir.filePath("ok1.swf")) + '\n' + native(dir.filePath("ok3.swf")) + '\n');
+    const QStringList lines = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    const QList<int> failed{2, 4, 5, 6, 7, 8};
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines[i].startsWith(QStringLiteral("buttons.list:%1: ").arg(failed[i])), qPrintable(lines[i]));
+    QVERIFY2(lines[1].contains(native(dir.filePath("missing.jpg"))), qPrintable(lines[1]));
+    QVERIFY2(lines[3].contains(QLatin1String("UTF-8")), qPrintable(lines[3]));
+    QVERIFY2(lines[5].contains(native(dir.filePath("none.tnd"))), qPrintable(lines[5]));
+    QCOMPARE(QDir(dir.path()).entryList({"*.swf"}, QDir::Files), (QStringList{"ok1.swf", "ok3.swf"}));
+}
+
+void TestToolScripting::batchFromStandardInput()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.tnd", "b.tnd", "pic.jpg", "pic.gif"})
+        QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
+    const Run run = runTool({"--batch", "-"}, dir.path(), "a.tnd\tin1.swf\nb.tnd\tin2.swf\nmissing.tnd\tin3.swf\n");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.outText(), native(dir.filePath("in1.swf")) + '\n' + native(dir.filePath("in2.swf")) + '\n');
+    QVERIFY2(run.errText().startsWith(QLatin1String("-:3: ")), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(readMovie(readFile(dir.filePath("in2.swf"))).ok);
+
+    const Run empty = runTool({"--batch", "-"}, dir.path(), "");
+    QCOMPARE(empty.exitCode, 0);
+    QVERIFY(empty.out.isEmpty() && empty.err.isEmpty());
+}
+
+void TestToolScripting::batchListUnreadable()
+{
+    for (const char *list : {"no-such.list", "."}) {
+        const Run run = runTool({"--batch", QString::fromLatin1(list)}, dir_.path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.errText().startsWith(QLatin1String("tollendar-make: Could not read ")), run.err.constData());
+        QVERIFY(run.out.isEmpty());
+    }
+}
+
+// A button file from someone else quotes what it likes in the picture name;
+// the error line shows it escaped, and stays one line.
+void TestToolScripting::errorLinesAreSafe_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escape sequence") << QByteArray("x\x1B[2J\x1B]0;owned\x07.jpg") << "x\\x1B[2J\\x1B]0;owned\\a.jpg";
+    QTest::newRow("vertical tab and form feed") << QByteArray("a\vb\fc.jpg") << "a\\vb\\fc.jpg";
+    QTest::newRow("delete and C1") << QByteArray("a\x7F" "b\xC2\x9B" "c.jpg") << "a\\x7Fb\\u009Bc.jpg";
+    QTest::newRow("next line") << QByteArray("a\xC2\x85" "b.jpg") << "a\\u0085b.jpg";
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b.jpg") << "a\\u2028b.jpg";
+    QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b.jpg") << "a\\u2029b.jpg";
+    QTest::newRow("NUL inside") << QByteArray("before\0after.jpg", 16) << "before\\x00after.jpg";
+    QTest::newRow("tab") << QByteArray("a\tb.jpg") << "a\\tb.jpg";
+    QTest::newRow("plain text stays") << QByteArray("Caf\xC3\xA9 \xE2\x98\x83.jpg") << "Caf\u00e9 \u2603.jpg";
+}
+
+void TestToolScripting::errorLinesAreSafe()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("evil.tnd"), buttonFile("Shop", picture)));
+    const Run run = runTool({"evil.tnd", "e.swf"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    const QString line = run.errText();
+    QCOMPARE(line.count(QLatin1Char('\n')), 1);
+    QVERIFY(line.endsWith(QLatin1Char('\n')));
+    QVERIFY2(!holdsControls(line), qPrintable(line));
+    QVERIFY2(line.contains(native(dir.path()) + QDir::separator() + shown), qPrintable(line));
+    QVERIFY2(line.contains(QLatin1String(": the file does not exist")), qPrintable(line));
+
+    // The same through a batch line.
+    QVERIFY(writeFile(dir.filePath("list"), "evil.tnd\te.swf\n"));
+    const Run batch = runTool({"--batch", "list"}, dir.path());
+    QCOMPARE(batch.exitCode, 1);
+    QCOMPARE(batch.errText().count(QLatin1Char('\n')), 1);
+    QVERIFY(!holdsControls(batch.errText()));
+    QVERIFY(batch.errText().contains(shown));
+}
+
+// A picture name of megabytes: the line keeps the start of the message and
+// the end of it, with the reason, and leaves out the middle.
+void TestToolScripting::hugeValueKeepsStartAndEnd()
+{
+    QTemporaryDir dir;
+    const QByteArray name = "start-" + QByteArray(3 * 1024 * 1024, 'm') + "-end.jpg";
+    QVERIFY(writeFile(dir.filePath("huge.tnd"), buttonFile("Shop", name)));
+    const Run run = runTool({"huge.tnd", "h.swf"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    const QString line = run.errText();
+    QCOMPARE(line.count(QLatin1Char('\n')), 1);
+    QVERIFY(line.size() < 3000);
+    QVERIFY2(line.startsWith(QLatin1String("tollendar-make: Could not read the picture ")), qPrintable(line.left(200)));
+    QVERIFY(line.contains(QLatin1String("start-mmm")));
+    QVERIFY(line.contains(QStringLiteral("m \u2026 m")));
+    QVERIFY2(line.endsWith(QLatin1String("mmm-end.jpg: the file does not exist\n")), qPrintable(line.right(200)));
+}
+
+// The stage and the bitmap come from one read of the picture, whatever else
+// is written.
+void TestToolScripting::pictureReadOnce_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("JPEG") << "a.tnd" << "pic.jpg";
+    QTest::newRow("GIF") << "b.tnd" << "pic.gif";
+}
+
+void TestToolScripting::pictureReadOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the opens of a file are counted with inotify");
+#else
+    QFETCH(QString, button);
+    QFETCH(QString, picture);
+    QTemporaryDir dir;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    // Closes are watched too: inotify merges an event into an identical one still unread.
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir_.filePath(picture)).constData(),
+                              IN_OPEN | IN_CLOSE_NOWRITE) >= 0);
+    const Run run = runTool({"--javascript", "--page", "--html", button, dir.filePath("once.swf")}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.outText().count(QLatin1Char('\n')), 4);
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            opens += (event->mask & IN_OPEN) != 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    QCOMPARE(opens, 1);
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestToolScripting)
+#include "tst_toolscripting.moc"
