@@ -207,7 +207,8 @@ QByteArray inflateMovie(QByteArrayView packed, qsizetype sizeHint, qsizetype lim
 // name: UTF-8 when the bytes are valid UTF-8 (ASCII is), Latin-1 otherwise.
 QString decodeText(QByteArrayView bytes, int version)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut at the end is an error, not kept for more.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (version < 6 && utf8.hasError())
         return QString::fromLatin1(bytes);
@@ -217,46 +218,47 @@ QString decodeText(QByteArrayView bytes, int version)
 // ---- actions ---------------------------------------------------------------
 
 // What the abstract machine knows of an action it does not follow: how many
-// values it takes and leaves. Those with a count read at run time (calls,
-// new objects, arrays...) or not listed here leave the stack unknown.
+// values it takes and leaves.
 struct StackEffect {
     int pops = 0;
     int pushes = 0;
+    bool unknown = false; // a count read at run time: the stack is unknown after it
 };
 
-std::optional<StackEffect> stackEffect(std::uint8_t code)
+StackEffect stackEffect(std::uint8_t code)
 {
     switch (code) {
-    case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: // frame and sound control
-    case 0x28: // EndDrag
-    case 0x81: case 0x87: case 0x8A: case 0x8B: case 0x8C: // GotoFrame, StoreRegister, WaitForFrame, SetTarget, GoToLabel
-    case 0x99: // Jump
-        return StackEffect{0, 0};
     case 0x34: // GetTime
-        return StackEffect{0, 1};
+        return {0, 1};
     case 0x17: case 0x20: case 0x25: case 0x26: case 0x2A: // Pop, SetTarget2, RemoveSprite, Trace, Throw
     case 0x3E: case 0x41: case 0x8D: case 0x94: case 0x9D: // Return, DefineLocal2, WaitForFrame2, With, If
     case 0x9E: case 0x9F: // Call, GotoFrame2
-        return StackEffect{1, 0};
+        return {1, 0};
     case 0x12: case 0x14: case 0x18: case 0x1C: case 0x30: // Not, StringLength, ToInteger, GetVariable, RandomNumber
     case 0x31: case 0x32: case 0x33: case 0x36: case 0x37: // multibyte and character conversions
     case 0x3B: case 0x44: case 0x45: case 0x4A: case 0x4B: // Delete2, TypeOf, TargetPath, ToNumber, ToString
     case 0x50: case 0x51: // Increment, Decrement
-        return StackEffect{1, 1};
+        return {1, 1};
     case 0x3C: case 0x69: // DefineLocal, Extends
-        return StackEffect{2, 0};
+        return {2, 0};
     case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: // arithmetic, logic
     case 0x13: case 0x21: case 0x22: case 0x29: case 0x2B: case 0x3A: case 0x3F: // string ops, GetProperty, Delete...
     case 0x47: case 0x48: case 0x49: case 0x4E: case 0x54: // Add2, Less2, Equals2, GetMember, InstanceOf
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: // bit operations
     case 0x66: case 0x67: case 0x68: // StrictEquals, Greater, StringGreater
-        return StackEffect{2, 1};
+        return {2, 1};
     case 0x23: case 0x24: case 0x4F: // SetProperty, CloneSprite, SetMember
-        return StackEffect{3, 0};
+        return {3, 0};
     case 0x15: case 0x35: // StringExtract, MBStringExtract
-        return StackEffect{3, 1};
+        return {3, 1};
+    case 0x27: case 0x2C: case 0x2D: case 0x3D: case 0x40: // StartDrag, ImplementsOp, FSCommand2, CallFunction, NewObject
+    case 0x42: case 0x43: case 0x46: case 0x52: case 0x53: // InitArray, InitObject, Enumerate, CallMethod, NewMethod
+    case 0x55: case 0x8E: case 0x8F: case 0x9B: // Enumerate2, DefineFunction2, Try, DefineFunction
+        return {0, 0, true};
     default:
-        return std::nullopt;
+        // Frame and sound control, jumps, SetTarget, StoreRegister (which
+        // only reads the top) and codes no player knows, which players skip.
+        return {};
     }
 }
 
@@ -376,14 +378,14 @@ public:
                 stack.push_back(std::move(below));
                 break;
             }
-            default:
-                if (const std::optional<StackEffect> effect = stackEffect(code)) {
-                    for (int i = 0; i < effect->pops; ++i)
-                        pop();
-                    stack.insert(stack.end(), effect->pushes, std::nullopt);
-                } else {
+            default: {
+                const StackEffect effect = stackEffect(code);
+                if (effect.unknown)
                     stack.clear();
-                }
+                for (int i = 0; i < effect.pops; ++i)
+                    pop();
+                stack.insert(stack.end(), effect.pushes, std::nullopt);
+            }
             }
         }
     }
@@ -561,7 +563,8 @@ void appendUtf8(QByteArray &out, char32_t c)
 
 // A JSON string in UTF-8. Every control character (C0, DEL, C1) and the
 // line and paragraph separators are escaped, so the text stays one line in
-// any reader; a lone surrogate becomes U+FFFD.
+// any reader; so is U+FEFF, which some parsers drop when it stands as it is.
+// A lone surrogate becomes U+FFFD.
 void appendJsonString(QByteArray &out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -582,7 +585,7 @@ void appendJsonString(QByteArray &out, QStringView text)
         case '\r': out.append("\\r"); break;
         case '\t': out.append("\\t"); break;
         default:
-            if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
                 const char escape[] = {'\\', 'u', hex[(c >> 12) & 0xF], hex[(c >> 8) & 0xF], hex[(c >> 4) & 0xF],
                                        hex[c & 0xF]};
                 out.append(escape, sizeof escape);

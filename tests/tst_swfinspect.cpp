@@ -1,0 +1,829 @@
+// The reader behind tollendar-make --inspect: SWF files assembled here byte
+// by byte from the file format (not by this project's writer), broken ones,
+// and the payment button this project writes, read back.
+
+#include "io/error.h"
+#include "output/buttonwriter.h"
+#include "settings/addresses.h"
+#include "swf/error.h"
+#include "swf/reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+#include <initializer_list>
+
+#include "testfiles.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using testfiles::writeFile;
+
+namespace {
+
+// ---- a small assembler ------------------------------------------------------
+
+// Byte-aligned fields, little-endian.
+struct Bytes {
+    QByteArray data;
+    Bytes &u8(int value)
+    {
+        data.append(static_cast<char>(value & 0xFF));
+        return *this;
+    }
+    Bytes &u16(int value) { return u8(value).u8(value >> 8); }
+    Bytes &u32(quint32 value) { return u16(int(value & 0xFFFF)).u16(int(value >> 16)); }
+    Bytes &text(const QByteArray &string) // NUL-terminated
+    {
+        data += string;
+        data += '\0';
+        return *this;
+    }
+    Bytes &raw(const QByteArray &bytes)
+    {
+        data += bytes;
+        return *this;
+    }
+};
+
+// Bit fields, most significant bit first; the last byte is padded with zeros.
+struct Bits {
+    QByteArray data;
+    int used = 0; // bits taken in the last byte
+    Bits &put(qint64 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            if (used == 0)
+                data.append('\0');
+            if ((value >> i) & 1)
+                data[data.size() - 1] = static_cast<char>(data.back() | (0x80 >> used));
+            used = (used + 1) % 8;
+        }
+        return *this;
+    }
+};
+
+QByteArray rect(int bits, qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax)
+{
+    return Bits().put(bits, 5).put(xMin, bits).put(xMax, bits).put(yMin, bits).put(yMax, bits).data;
+}
+
+// 100 x 50 pixels.
+const QByteArray Stage = rect(12, 0, 2000, 0, 1000);
+
+QByteArray tag(int code, const QByteArray &body, bool longForm = false)
+{
+    Bytes out;
+    if (!longForm && body.size() < 0x3F)
+        out.u16(code << 6 | int(body.size()));
+    else
+        out.u16(code << 6 | 0x3F).u32(quint32(body.size()));
+    return out.raw(body).data;
+}
+
+const QByteArray ShowFrame = tag(1, {});
+const QByteArray EndTag = tag(0, {});
+
+// The header, the frame size, 12 frames a second, one frame, then the tags
+// as given; the length field counts every byte after inflating.
+QByteArray movie(int version, const QByteArray &tags, bool compressed = false, const QByteArray &frame = Stage)
+{
+    const QByteArray rest = frame + Bytes().u16(12 << 8).u16(1).data + tags;
+    Bytes header;
+    header.raw(compressed ? "CWS" : "FWS").u8(version).u32(quint32(8 + rest.size()));
+    return header.data + (compressed ? qCompress(rest).sliced(4) : rest); // qCompress puts a length first
+}
+
+// Actions: a code, and from 0x80 on a 16-bit length and a body.
+QByteArray action(int code, const QByteArray &body = {})
+{
+    if (code < 0x80)
+        return Bytes().u8(code).data;
+    return Bytes().u8(code).u16(int(body.size())).raw(body).data;
+}
+
+QByteArray push(std::initializer_list<QByteArray> strings)
+{
+    Bytes body;
+    for (const QByteArray &string : strings)
+        body.u8(0).text(string);
+    return action(0x96, body.data);
+}
+
+QByteArray constantPool(std::initializer_list<QByteArray> strings)
+{
+    Bytes body;
+    body.u16(int(strings.size()));
+    for (const QByteArray &string : strings)
+        body.text(string);
+    return action(0x88, body.data);
+}
+
+// name = value, both constant strings.
+QByteArray assign(const QByteArray &name, const QByteArray &value)
+{
+    return push({name, value}) + action(0x1D);
+}
+
+QByteArray getUrl2(int flags)
+{
+    return action(0x9A, Bytes().u8(flags).data);
+}
+
+QByteArray getUrl(const QByteArray &url, const QByteArray &target)
+{
+    return action(0x83, Bytes().text(url).text(target).data);
+}
+
+const QByteArray EndAction = action(0x00);
+
+// Scale 1.0 and a translation: bit fields of three widths.
+const QByteArray Matrix =
+    Bits().put(1, 1).put(18, 5).put(0x10000, 18).put(0x10000, 18).put(0, 1).put(12, 5).put(200, 12).put(-100, 12).data;
+
+// DefineButton: character 1 in all four states at depth 1, then the one
+// action list, run on release.
+QByteArray defineButton(int id, const QByteArray &actions)
+{
+    return tag(7, Bytes().u16(id).u8(0x0F).u16(1).u16(1).raw(Matrix).u8(0).raw(actions).data);
+}
+
+struct CondAction {
+    int conditions;
+    QByteArray actions;
+};
+
+// DefineButton2: one BUTTONRECORD (with a colour transform that has no
+// terms), then the BUTTONCONDACTIONs, each with its size but the last (0).
+QByteArray defineButton2(int id, const QList<CondAction> &records, bool longForm = false)
+{
+    const QByteArray characters = Bytes().u8(0x0F).u16(1).u16(1).raw(Matrix).u8(0x00).u8(0).data;
+    Bytes body;
+    body.u16(id).u8(0).u16(records.isEmpty() ? 0 : int(2 + characters.size())).raw(characters);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QByteArray &actions = records[i].actions;
+        body.u16(i + 1 == records.size() ? 0 : int(4 + actions.size())).u16(records[i].conditions).raw(actions);
+    }
+    return tag(34, body.data, longForm);
+}
+
+// A click's release, as players read the 16-bit field: bit 3.
+constexpr int Release = 0x0008;
+
+QByteArray buttonOn(int conditions, const QByteArray &actions)
+{
+    return defineButton2(2, {{conditions, actions}});
+}
+
+// Tags other writers put around a button, with bodies as the format gives them.
+QByteArray otherTags()
+{
+    // SHAPEWITHSTYLE: one solid fill, no lines, one straight edge, end.
+    const QByteArray shape = Bytes().u8(1).u8(0x00).u8(0xFF).u8(0x00).u8(0x00).u8(0).u8(0x10).data +
+                             Bits().put(0, 1).put(0x02, 5).put(1, 1).put(1, 1).put(1, 1).put(5, 4).put(1, 1)
+                                 .put(40, 7).put(20, 7).put(0, 1).put(0, 5).data;
+    const QByteArray bounds = rect(11, 0, 40, 0, 20);
+    const QByteArray rgbaShape = Bytes().u8(1).u8(0x00).u8(0xFF).u8(0x00).u8(0x00).u8(0x80).u8(0).u8(0x10).data +
+                                 shape.sliced(7);
+    return tag(2, Bytes().u16(1).raw(bounds).raw(shape).data) +                   // DefineShape
+           tag(22, Bytes().u16(3).raw(bounds).raw(shape).data, true) +             // DefineShape2, long header
+           tag(32, Bytes().u16(4).raw(bounds).raw(rgbaShape).data) +               // DefineShape3
+           tag(83, Bytes().u16(5).raw(bounds).raw(bounds).u8(0x01).raw(rgbaShape).data) + // DefineShape4
+           tag(4, Bytes().u16(1).u16(1).raw(Matrix).data) +                         // PlaceObject
+           tag(26, Bytes().u8(0x06).u16(2).u16(2).raw(Matrix).data) +               // PlaceObject2
+           tag(70, Bytes().u8(0x06).u8(0x00).u16(3).u16(3).raw(Matrix).data) +      // PlaceObject3
+           tag(1000, QByteArray("\x9A\x01\x00\x02\x00\x00", 6)) +                   // unknown, bytes like actions
+           tag(777, {}, true);                                                       // unknown, long and empty
+}
+
+// ---- expectations ----------------------------------------------------------
+
+const QString Name = QStringLiteral("button.swf");
+
+QByteArray inspect(const QByteArray &swf)
+{
+    return swf::inspectionJson(swf::readMovie(swf, Name), Name);
+}
+
+// The whole line for a 100 x 50 movie of version 8, FWS, white.
+QByteArray line(const QByteArray &buttons, const QByteArray &head = R"("version": 8, "compressed": false, "width": 100, "height": 50, "background": "#FFFFFF")")
+{
+    return R"({"file": "button.swf", )" + head + R"(, "buttons": )" + buttons + "}\n";
+}
+
+QString reasonOf(const QByteArray &swf)
+{
+    try {
+        (void)swf::readMovie(swf, Name);
+    } catch (const swf::Error &error) {
+        return error.message();
+    }
+    return QStringLiteral("(read without an error)");
+}
+
+QJsonObject parsed(const QByteArray &json)
+{
+    QJsonParseError problem{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &problem);
+    if (problem.error != QJsonParseError::NoError || !document.isObject())
+        qWarning("not a JSON object: %s (%s)", json.constData(), qPrintable(problem.errorString()));
+    return document.object();
+}
+
+} // namespace
+
+class TestSwfInspect : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buttons_data();
+    void buttons();
+    void header_data();
+    void header();
+    void strings_data();
+    void strings();
+    void broken_data();
+    void broken();
+    void cutAtEveryByte_data();
+    void cutAtEveryByte();
+    void everyByteChanged();
+    void inflatedSizeBounded();
+    void repeatedTextBounded();
+    void fileErrors_data();
+    void fileErrors();
+    void inspectFileLine();
+    void writerRoundTrip_data();
+    void writerRoundTrip();
+};
+
+void TestSwfInspect::buttons_data()
+{
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<QByteArray>("buttons");
+
+    const QByteArray url = "https://pay.example/sci?";
+    const QByteArray post = push({url, "_blank"}) + getUrl2(0x02);
+
+    QTest::newRow("DefineButton: release, GetURL2 POST, fields in order")
+        << defineButton(1, assign("PAYEE_NAME", "Shop") + assign("PAYMENT_AMOUNT", "9.99") + post + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
+                      R"("method": "POST", "fields": [["PAYEE_NAME", "Shop"], ["PAYMENT_AMOUNT", "9.99"]]}])");
+    QTest::newRow("DefineButton2: press, GetURL2 GET")
+        << buttonOn(0x0004, push({"http://a.example/", "_self"}) + getUrl2(0x01) + EndAction)
+        << QByteArray(R"([{"condition": "press", "url": "http://a.example/", "window": "_self", "method": "GET", "fields": []}])");
+    QTest::newRow("GetURL: strings in its body, method NONE")
+        << buttonOn(Release, assign("a", "1") + getUrl("http://b.example/x", "_top") + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "http://b.example/x", "window": "_top", "method": "NONE", )"
+                      R"("fields": [["a", "1"]]}])");
+    QTest::newRow("GetURL2 method byte 0: NONE")
+        << buttonOn(Release, push({"u", "w"}) + getUrl2(0x00) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+    QTest::newRow("GetURL2 method 3, undefined: NONE")
+        << buttonOn(Release, push({"u", "w"}) + getUrl2(0x03) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+    QTest::newRow("GetURL2 POST with the load-target and load-variables bits")
+        << buttonOn(Release, push({"u", "/clip"}) + getUrl2(0xC2) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "/clip", "method": "POST", "fields": []}])");
+    QTest::newRow("constant pool: Constant8 and Constant16")
+        << buttonOn(Release, constantPool({"PAYEE_NAME", "Shop", url, "_blank"}) +
+                                 action(0x96, QByteArray("\x08\x00\x08\x01", 4)) + action(0x1D) +
+                                 action(0x96, QByteArray("\x09\x02\x00\x09\x03\x00", 6)) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
+                      R"("method": "POST", "fields": [["PAYEE_NAME", "Shop"]]}])");
+    QTest::newRow("a later constant pool replaces the first")
+        << buttonOn(Release, constantPool({"old", "pool"}) + constantPool({"new", "one"}) +
+                                 action(0x96, QByteArray("\x08\x00\x08\x01", 4)) + action(0x1D) + post + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
+                      R"("method": "POST", "fields": [["new", "one"]]}])");
+    QTest::newRow("a constant beyond the pool is no text")
+        << buttonOn(Release, constantPool({"x"}) + action(0x96, QByteArray("\x08\x00\x09\x05\x00", 5)) +
+                                 action(0x1D) + post + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
+                      R"("method": "POST", "fields": [["x", null]]}])");
+    // Each type with its size: a wrong size would shift the strings after it.
+    QTest::newRow("every push type, each of its own size")
+        << buttonOn(Release, action(0x96, Bytes().u8(1).u32(0x3F800000).u8(2).u8(3).u8(4).u8(1).u8(5).u8(1)
+                                              .u8(6).u32(0).u32(0x3FF00000).u8(7).u32(42)
+                                              .u8(0).text("u").u8(0).text("w").data) +
+                                 getUrl2(0x02) + action(0x1D) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("a value known at run time is null")
+        << buttonOn(Release, push({"qty"}) + action(0x96, Bytes().u8(7).u32(1).data) + action(0x1D) +
+                                 push({"linkVariable"}) + action(0x1C) + push({"_blank"}) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": null, "window": "_blank", "method": "POST", "fields": [["qty", null]]}])");
+    QTest::newRow("a call leaves the stack unknown")
+        << buttonOn(Release, push({"u", "w", "0", "f"}) + action(0x3D) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": null, "window": null, "method": "POST", "fields": []}])");
+    QTest::newRow("StackSwap and PushDuplicate")
+        << buttonOn(Release, push({"_blank", "https://c.example/"}) + action(0x4D) + push({"k"}) + action(0x4C) +
+                                 action(0x1D) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "https://c.example/", "window": "_blank", "method": "POST", )"
+                      R"("fields": [["k", "k"]]}])");
+    QTest::newRow("unknown actions skipped by their length")
+        << buttonOn(Release, push({"u", "w"}) + action(0xA5, QByteArray("\x9A\x01\x00\x02\x83\x00", 6)) +
+                                 action(0x70) + action(0x06) + action(0x81, QByteArray("\x02\x00", 2)) + getUrl2(0x02) +
+                                 EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("several events in one record, in a fixed order")
+        << buttonOn(0x0001 | 0x0004 | 0x0008, push({"u", "w"}) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "press+release+rollOver", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("all seven events")
+        << buttonOn(0x007F, push({"u", "w"}) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "press+release+releaseOutside+rollOver+rollOut+dragOver+dragOut", "url": "u", )"
+                      R"("window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("a menu's drag over and drag out")
+        << defineButton2(2, {{0x0080, push({"u1", "w"}) + getUrl2(0x01) + EndAction},
+                             {0x0100, push({"u2", "w"}) + getUrl2(0x01) + EndAction}})
+        << QByteArray(R"([{"condition": "dragOver", "url": "u1", "window": "w", "method": "GET", "fields": []}, )"
+                      R"({"condition": "dragOut", "url": "u2", "window": "w", "method": "GET", "fields": []}])");
+    QTest::newRow("a key press: the code in the high seven bits")
+        << buttonOn((13 << 9) | Release, push({"u", "w"}) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "release+keyPress:13", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("a record without events")
+        << buttonOn(0, push({"u", "w"}) + getUrl2(0x02) + EndAction)
+        << QByteArray(R"([{"condition": "", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("two records: the fields of each their own")
+        << defineButton2(2, {{Release, assign("a", "1") + push({"u1", "w"}) + getUrl2(0x02) + EndAction},
+                             {0x0001, assign("b", "2") + getUrl("u2", "w") + EndAction}})
+        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "POST", "fields": [["a", "1"]]}, )"
+                      R"({"condition": "rollOver", "url": "u2", "window": "w", "method": "NONE", "fields": [["b", "2"]]}])");
+    QTest::newRow("two GetURL2 in one list: what is set so far")
+        << buttonOn(Release, assign("a", "1") + push({"u1", "w"}) + getUrl2(0x02) + assign("b", "2") +
+                                 push({"u2", "w"}) + getUrl2(0x01) + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "POST", "fields": [["a", "1"]]}, )"
+                      R"({"condition": "release", "url": "u2", "window": "w", "method": "GET", "fields": [["a", "1"], ["b", "2"]]}])");
+    QTest::newRow("two buttons, in the order of their tags")
+        << defineButton(1, getUrl("first", "") + EndAction) + buttonOn(Release, getUrl("second", "") + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "first", "window": "", "method": "NONE", "fields": []}, )"
+                      R"({"condition": "release", "url": "second", "window": "", "method": "NONE", "fields": []}])");
+    QTest::newRow("nothing after ActionEndFlag runs")
+        << buttonOn(Release, EndAction + getUrl("u", "w") + EndAction) << QByteArray("[]");
+    QTest::newRow("a list without ActionEndFlag ends with its record")
+        << buttonOn(Release, getUrl("u", "w")) << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+    QTest::newRow("a button that sets variables only") << buttonOn(Release, assign("a", "1") + EndAction) << QByteArray("[]");
+    QTest::newRow("a DefineButton2 without actions") << defineButton2(2, {}) << QByteArray("[]");
+    QTest::newRow("no button") << otherTags() << QByteArray("[]");
+
+    QTest::newRow("shapes, placements and unknown tags around the buttons")
+        << otherTags() + defineButton(1, getUrl("u1", "w") + EndAction) + otherTags() +
+               buttonOn(Release, getUrl("u2", "w") + EndAction) + otherTags()
+        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "NONE", "fields": []}, )"
+                      R"({"condition": "release", "url": "u2", "window": "w", "method": "NONE", "fields": []}])");
+    QTest::newRow("a short button in a long header")
+        << defineButton2(2, {{Release, getUrl("u", "w") + EndAction}}, true)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+    const QByteArray longValue(200, 'v');
+    QTest::newRow("a button longer than a short header holds")
+        << buttonOn(Release, assign("long", longValue) + getUrl("u", "w") + EndAction)
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [["long", ")" +
+                      longValue + R"("]]}])");
+    QTest::newRow("tags after End are not read")
+        << EndTag + buttonOn(Release, getUrl("u", "w") + EndAction) << QByteArray("[]");
+    // A sprite holds control tags only; a button defined in one is not looked for.
+    QTest::newRow("a sprite's tags are not looked into")
+        << tag(39, Bytes().u16(9).u16(1).raw(buttonOn(Release, getUrl("u", "w") + EndAction)).raw(ShowFrame).raw(EndTag).data)
+        << QByteArray("[]");
+}
+
+void TestSwfInspect::buttons()
+{
+    QFETCH(QByteArray, tags);
+    QFETCH(QByteArray, buttons);
+    const QByteArray swf = movie(8, tags + ShowFrame + EndTag);
+    const QByteArray json = inspect(swf);
+    QCOMPARE(json, line(buttons));
+    QVERIFY(parsed(json).value(QLatin1String("buttons")).isArray());
+    // The same bytes compressed.
+    QCOMPARE(inspect(movie(8, tags + ShowFrame + EndTag, true)),
+             line(buttons, R"("version": 8, "compressed": true, "width": 100, "height": 50, "background": "#FFFFFF")"));
+}
+
+void TestSwfInspect::header_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<QByteArray>("head");
+
+    const QByteArray button = defineButton(1, getUrl("u", "w") + EndAction);
+    for (int version : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 32}) {
+        for (bool compressed : {false, true}) {
+            QTest::addRow("%s version %d", compressed ? "CWS" : "FWS", version)
+                << version << compressed << Stage << button
+                << QByteArray(R"("version": )" + QByteArray::number(version) + R"(, "compressed": )" +
+                              (compressed ? "true" : "false") + R"(, "width": 100, "height": 50, "background": "#FFFFFF")");
+        }
+    }
+    QTest::newRow("a twentieth of a pixel") << 8 << false << rect(13, 0, 2001, 0, 30) << button
+        << QByteArray(R"("version": 8, "compressed": false, "width": 100.05, "height": 1.5, "background": "#FFFFFF")");
+    QTest::newRow("stage not at the origin") << 8 << false << rect(13, -200, 1800, 400, 1415) << button
+        << QByteArray(R"("version": 8, "compressed": false, "width": 100, "height": 50.75, "background": "#FFFFFF")");
+    QTest::newRow("31-bit fields") << 8 << false << rect(31, -(qint64(1) << 30), (qint64(1) << 30) - 1, 0, 1) << button
+        << QByteArray(R"("version": 8, "compressed": false, "width": 107374182.35, "height": 0.05, "background": "#FFFFFF")");
+    QTest::newRow("no bits: an empty stage") << 8 << false << rect(0, 0, 0, 0, 0) << button
+        << QByteArray(R"("version": 8, "compressed": false, "width": 0, "height": 0, "background": "#FFFFFF")");
+    QTest::newRow("SetBackgroundColor") << 8 << false << Stage << tag(9, QByteArray("\x12\xAB\x05", 3)) + button
+        << QByteArray(R"("version": 8, "compressed": false, "width": 100, "height": 50, "background": "#12AB05")");
+    QTest::newRow("the first SetBackgroundColor counts") << 8 << true << Stage
+        << tag(9, QByteArray("\x00\x00\x00", 3)) + button + tag(9, QByteArray("\xFF\x00\x00", 3))
+        << QByteArray(R"("version": 8, "compressed": true, "width": 100, "height": 50, "background": "#000000")");
+}
+
+void TestSwfInspect::header()
+{
+    QFETCH(int, version);
+    QFETCH(bool, compressed);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, tags);
+    QFETCH(QByteArray, head);
+    const QByteArray json = inspect(movie(version, tags + ShowFrame + EndTag, compressed, frame));
+    QCOMPARE(json, line(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])", head));
+    QCOMPARE(parsed(json).value(QLatin1String("version")).toInt(), version);
+}
+
+void TestSwfInspect::strings_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("ASCII") << 5 << QByteArray("abc") << QStringLiteral("abc") << QByteArray(R"("abc")");
+    QTest::newRow("Latin-1 below version 6") << 5 << QByteArray("caf\xE9") << QStringLiteral("caf\u00E9")
+                                             << QByteArray("\"caf\xC3\xA9\"");
+    QTest::newRow("UTF-8 below version 6 when valid") << 4 << QByteArray("caf\xC3\xA9") << QStringLiteral("caf\u00E9")
+                                                      << QByteArray("\"caf\xC3\xA9\"");
+    QTest::newRow("UTF-8 from version 6") << 6 << QByteArray("\xE2\x82\xAC 5") << QStringLiteral("\u20AC 5")
+                                          << QByteArray("\"\xE2\x82\xAC 5\"");
+    QTest::newRow("bad UTF-8 from version 6 replaced") << 8 << QByteArray("a\xFF\xC3") << QStringLiteral("a\uFFFD\uFFFD")
+                                                       << QByteArray("\"a\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    QTest::newRow("outside the basic plane") << 8 << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600")
+                                             << QByteArray("\"\xF0\x9F\x98\x80\"");
+    QTest::newRow("a byte-order mark is text") << 8 << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx")
+                                               << QByteArray(R"("\ufeffx")");
+    QTest::newRow("quote and backslash") << 8 << QByteArray(R"(a"b\c)") << QStringLiteral("a\"b\\c")
+                                         << QByteArray(R"("a\"b\\c")");
+    QTest::newRow("C0 controls") << 8 << QByteArray("\x1B[2J\n\t\r\b\f\x01") << QStringLiteral("\x1B[2J\n\t\r\b\f\x01")
+                                 << QByteArray(R"("\u001b[2J\n\t\r\b\f\u0001")");
+    QTest::newRow("DEL and C1 controls") << 8 << QByteArray("\x7F\xC2\x85\xC2\x9B") << QStringLiteral("\x7F\u0085\u009B")
+                                         << QByteArray(R"("\u007f\u0085\u009b")");
+    QTest::newRow("Latin-1 C1 below version 6") << 5 << QByteArray("\x9B\x85") << QStringLiteral("\u009B\u0085")
+                                                << QByteArray(R"("\u009b\u0085")");
+    QTest::newRow("line and paragraph separators") << 8 << QByteArray("\xE2\x80\xA8\xE2\x80\xA9")
+                                                   << QStringLiteral("\u2028\u2029") << QByteArray(R"("\u2028\u2029")");
+}
+
+void TestSwfInspect::strings()
+{
+    QFETCH(int, version);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    // The same string through GetURL, through Push, and through the constant pool.
+    const QByteArray swf = movie(version, buttonOn(Release, getUrl(bytes, "w") + push({bytes, bytes}) + action(0x1D) +
+                                                                constantPool({bytes}) +
+                                                                action(0x96, QByteArray("\x08\x00", 2)) + push({"w"}) +
+                                                                getUrl2(0x01) + EndAction) +
+                                              EndTag);
+    const QByteArray out = inspect(swf);
+    QCOMPARE(out.count('\n'), 1);
+    QVERIFY(out.endsWith('\n'));
+    QVERIFY2(out.contains(R"({"condition": "release", "url": )" + json + R"(, "window": "w", "method": "NONE", "fields": []})"),
+             out.constData());
+    QVERIFY2(out.contains(R"("method": "GET", "fields": [[)" + json + ", " + json + "]]}"), out.constData());
+    const QJsonArray buttons = parsed(out).value(QLatin1String("buttons")).toArray();
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons[0].toObject().value(QLatin1String("url")).toString(), text);
+    QCOMPARE(buttons[1].toObject().value(QLatin1String("url")).toString(), text);
+    QCOMPARE(buttons[1].toObject().value(QLatin1String("fields")).toArray()[0].toArray()[1].toString(), text);
+}
+
+void TestSwfInspect::broken_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QString cut = QStringLiteral("the file is cut short");
+    const QString tagOverrun = QStringLiteral("the file is damaged (a tag's contents run past the tag's end)");
+    const QString listOverrun = QStringLiteral("the file is damaged (an action runs past the end of its action list)");
+    const QString actionOverrun = QStringLiteral("the file is damaged (an action's contents run past the action's end)");
+    const QByteArray good = movie(8, buttonOn(Release, getUrl("u", "w") + EndAction) + EndTag);
+    const auto withLength = [](QByteArray swf, quint32 length) {
+        swf.replace(4, 4, Bytes().u32(length).data);
+        return swf;
+    };
+
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("the file is empty");
+    QTest::newRow("a GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14) << QStringLiteral("it is not a SWF file");
+    QTest::newRow("text") << QByteArray("FWx is not it") << QStringLiteral("it is not a SWF file");
+    QTest::newRow("lower-case signature") << good.toLower() << QStringLiteral("it is not a SWF file");
+    QTest::newRow("LZMA") << QByteArray("ZWS\x0D\x20\x00\x00\x00", 8)
+                          << QStringLiteral("it is a SWF file compressed with LZMA, which is not read here");
+    QTest::newRow("signature only") << QByteArray("FWS") << cut;
+    QTest::newRow("header without its length") << QByteArray("CWS\x08\x10\x00", 6) << cut;
+    QTest::newRow("length beyond the file") << withLength(good, quint32(good.size() + 1)) << cut;
+    QTest::newRow("compressed length beyond the stream")
+        << withLength(movie(8, EndTag, true), quint32(movie(8, EndTag).size() + 1)) << cut;
+    QTest::newRow("length over 256 MiB") << withLength(good, 256 * 1024 * 1024 + 1)
+                                         << QStringLiteral("the movie is larger than 256 MiB, more than is read here");
+    QTest::newRow("compressed length of 4 GiB") << withLength(movie(8, EndTag, true), 0xFFFFFFFF)
+                                                << QStringLiteral("the movie is larger than 256 MiB, more than is read here");
+    QTest::newRow("frame RECT cut") << Bytes().raw("FWS").u8(8).u32(10).u8(0xF8).u8(0).data << cut;
+    QTest::newRow("frame count cut") << Bytes().raw("FWS").u8(8).u32(12).raw(rect(0, 0, 0, 0, 0)).u16(0).u8(1).data << cut;
+    QTest::newRow("tag header cut") << movie(8, QByteArray("\x40", 1)) << cut;
+    QTest::newRow("long tag header cut") << movie(8, QByteArray("\x7F\x08\x10\x00", 4)) << cut;
+    QTest::newRow("tag length beyond the end") << movie(8, tag(2, "abcdef").chopped(2)) << cut;
+    QTest::newRow("long tag length beyond the end") << movie(8, Bytes().u16(2 << 6 | 0x3F).u32(0xFFFFFFFF).raw("ab").data) << cut;
+    QTest::newRow("bad zlib") << Bytes().raw("CWS").u8(8).u32(40).raw("not a zlib stream at all").data
+                              << QStringLiteral("the file is damaged (its compressed data is not a valid zlib stream)");
+    QTest::newRow("zlib checksum wrong") << [&] {
+        QByteArray swf = movie(8, EndTag, true);
+        swf[swf.size() - 1] = static_cast<char>(swf.back() ^ 0x01);
+        return swf;
+    }() << QStringLiteral("the file is damaged (its compressed data is not a valid zlib stream)");
+    QTest::newRow("SetBackgroundColor of two bytes") << movie(8, tag(9, "\x01\x02") + EndTag) << tagOverrun;
+    QTest::newRow("DefineButton records without their end")
+        << movie(8, tag(7, Bytes().u16(1).u8(0x0F).u16(1).u16(1).raw(Matrix).data) + EndTag) << tagOverrun;
+    QTest::newRow("DefineButton2 action offset beyond its tag")
+        << movie(8, tag(34, Bytes().u16(2).u8(0).u16(40).u8(0).data) + EndTag) << tagOverrun;
+    QTest::newRow("BUTTONCONDACTION larger than its tag")
+        << movie(8, tag(34, Bytes().u16(2).u8(0).u16(3).u8(0).u16(100).u16(Release).raw(EndAction).data) + EndTag)
+        << tagOverrun;
+    QTest::newRow("BUTTONCONDACTION smaller than its header")
+        << movie(8, tag(34, Bytes().u16(2).u8(0).u16(3).u8(0).u16(2).u16(Release).raw(EndAction).data) + EndTag)
+        << tagOverrun;
+    QTest::newRow("BUTTONCONDACTION header cut")
+        << movie(8, tag(34, Bytes().u16(2).u8(0).u16(3).u8(0).u16(0).u8(8).data) + EndTag) << tagOverrun;
+    QTest::newRow("action length beyond its record (DefineButton2)")
+        << movie(8, buttonOn(Release, Bytes().u8(0x83).u16(200).text("u").text("w").u8(0).data) + EndTag) << listOverrun;
+    QTest::newRow("action length beyond its record (DefineButton)")
+        << movie(8, defineButton(1, Bytes().u8(0x96).u16(9).u8(0).text("u").data) + EndTag) << listOverrun;
+    QTest::newRow("action length cut") << movie(8, buttonOn(Release, QByteArray("\x96\x01", 2)) + EndTag) << listOverrun;
+    QTest::newRow("first of two records: action beyond it")
+        << movie(8, defineButton2(2, {{Release, QByteArray("\x96\x05\x00\x00u", 5)}, {0x0001, EndAction}}) + EndTag)
+        << listOverrun;
+    QTest::newRow("pushed string without its NUL") << movie(8, buttonOn(Release, action(0x96, QByteArray("\x00url", 4))) + EndTag)
+                                                   << actionOverrun;
+    QTest::newRow("pushed integer cut") << movie(8, buttonOn(Release, action(0x96, QByteArray("\x07\x01\x00", 3))) + EndTag)
+                                        << actionOverrun;
+    QTest::newRow("constant index cut") << movie(8, buttonOn(Release, action(0x96, QByteArray("\x09\x01", 2))) + EndTag)
+                                        << actionOverrun;
+    QTest::newRow("pushed value of an unknown type")
+        << movie(8, buttonOn(Release, action(0x96, QByteArray("\x0Bxy", 3))) + EndTag)
+        << QStringLiteral("the file is damaged (an ActionPush holds a value of an unknown type)");
+    QTest::newRow("constant pool with fewer strings than it counts")
+        << movie(8, buttonOn(Release, action(0x88, QByteArray("\x03\x00" "a\0b\0", 6))) + EndTag) << actionOverrun;
+    QTest::newRow("GetURL2 without its flag byte") << movie(8, buttonOn(Release, push({"u", "w"}) + action(0x9A)) + EndTag)
+                                                   << actionOverrun;
+    QTest::newRow("GetURL without its target") << movie(8, buttonOn(Release, action(0x83, QByteArray("url\0", 4))) + EndTag)
+                                               << actionOverrun;
+}
+
+void TestSwfInspect::broken()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QCOMPARE(reasonOf(bytes), QStringLiteral("Could not read button.swf: ") + reason);
+}
+
+void TestSwfInspect::cutAtEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("swf");
+    const QByteArray tags = tag(9, QByteArray("\x10\x20\x30", 3)) + otherTags() +
+                            defineButton(1, assign("a", "1") + push({"u", "w"}) + getUrl2(0x02) + EndAction) +
+                            defineButton2(2, {{0x0004, constantPool({"n", "v", "u2"}) + action(0x96, QByteArray("\x08\x00\x09\x01\x00", 5)) +
+                                                           action(0x1D) + getUrl("u", "_self") + EndAction},
+                                              {Release, push({"u", "_blank"}) + getUrl2(0x01) + EndAction}}) +
+                            ShowFrame + EndTag;
+    QTest::newRow("FWS") << movie(8, tags);
+    QTest::newRow("CWS") << movie(8, tags, true);
+    QTest::newRow("FWS version 4") << movie(4, tags);
+}
+
+void TestSwfInspect::cutAtEveryByte()
+{
+    QFETCH(QByteArray, swf);
+    const QJsonArray whole = parsed(inspect(swf)).value(QLatin1String("buttons")).toArray();
+    QCOMPARE(whole.size(), 3); // the file read whole
+    QCOMPARE(reasonOf(QByteArray()), QStringLiteral("Could not read button.swf: the file is empty"));
+    for (qsizetype length = 1; length < swf.size(); ++length)
+        QCOMPARE(reasonOf(swf.first(length)), QStringLiteral("Could not read button.swf: the file is cut short"));
+}
+
+// Every byte of a small button set to values that mean something to the
+// format: an error, or a line that is JSON with the keys in order.
+void TestSwfInspect::everyByteChanged()
+{
+    const QByteArray swf =
+        movie(8, tag(9, QByteArray("\x10\x20\x30", 3)) +
+                     defineButton2(2, {{0x0004, constantPool({"n", "v"}) + action(0x96, QByteArray("\x08\x00\x09\x01\x00", 5)) +
+                                                    action(0x1D) + getUrl("u", "_self") + EndAction},
+                                       {Release, push({"u", "_blank"}) + getUrl2(0x01) + EndAction}}) +
+                     ShowFrame + EndTag);
+    const QList<QByteArray> keys{"file", "version", "compressed", "width", "height", "background", "buttons"};
+    int errors = 0, results = 0;
+    for (qsizetype at = 0; at < swf.size(); ++at) {
+        for (int value : {0x00, 0x01, 0x3F, 0x7F, 0x80, 0x9A, 0xFF}) {
+            QByteArray changed = swf;
+            changed[at] = static_cast<char>(value);
+            QByteArray json;
+            try {
+                json = inspect(changed);
+            } catch (const swf::Error &error) {
+                QVERIFY(!error.message().contains(QLatin1Char('\n')));
+                ++errors;
+                continue;
+            }
+            ++results;
+            QVERIFY2(json.endsWith('\n') && json.count('\n') == 1, json.constData());
+            QVERIFY2(!parsed(json).isEmpty(), json.constData());
+            qsizetype last = -1;
+            for (const QByteArray &key : keys) {
+                const qsizetype found = json.indexOf("\"" + key + "\": ");
+                QVERIFY2(found > last, json.constData());
+                last = found;
+            }
+        }
+    }
+    QVERIFY(errors > 0 && results > 0);
+}
+
+// A compressed movie is bounded by what it inflates to, whatever its header says.
+void TestSwfInspect::inflatedSizeBounded()
+{
+    z_stream stream{};
+    QCOMPARE(deflateInit(&stream, Z_BEST_SPEED), Z_OK);
+    QByteArray packed;
+    const QByteArray zeros(1024 * 1024, '\0');
+    for (int i = 0; i <= 256; ++i) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(zeros.size());
+        do {
+            char out[65536];
+            stream.next_out = reinterpret_cast<Bytef *>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, i == 256 ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    const QByteArray swf = Bytes().raw("CWS").u8(8).u32(100).raw(packed).data;
+    QCOMPARE(reasonOf(swf), QStringLiteral("Could not read button.swf: the movie inflates to more than 256 MiB, more than is read here"));
+}
+
+// One long constant assigned over and over would make megabytes of JSON
+// from kilobytes of file.
+void TestSwfInspect::repeatedTextBounded()
+{
+    const QByteArray longText(60000, 'x');
+    QByteArray assignments;
+    const QByteArray assignment = action(0x96, QByteArray("\x08\x00\x08\x00", 4)) + action(0x1D);
+    for (int i = 0; i < 150; ++i)
+        assignments += assignment;
+    const QByteArray tooMuch = movie(8, buttonOn(Release, constantPool({longText}) + assignments + getUrl("u", "w") + EndAction) + EndTag);
+    QCOMPARE(reasonOf(tooMuch), QStringLiteral("Could not read button.swf: its buttons hold more than 16 MiB of text, more than is read here"));
+    // Fewer of them read, every field there.
+    const QByteArray fewer = movie(8, buttonOn(Release, constantPool({longText}) + assignments.first(assignment.size() * 100) +
+                                                            getUrl("u", "w") + EndAction) + EndTag);
+    QCOMPARE(parsed(inspect(fewer)).value(QLatin1String("buttons")).toArray()[0].toObject()
+                 .value(QLatin1String("fields")).toArray().size(), 100);
+}
+
+void TestSwfInspect::fileErrors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << "the file does not exist";
+    QTest::newRow("folder") << "folder" << "it is a folder, not a SWF file";
+    QTest::newRow("empty") << "empty" << "the file is empty";
+    QTest::newRow("not a SWF") << "text" << "it is not a SWF file";
+#ifdef Q_OS_UNIX
+    QTest::newRow("pipe") << "pipe" << "it is not a regular file";
+#endif
+}
+
+void TestSwfInspect::fileErrors()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("in.swf"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("in.swf")));
+    if (kind == QLatin1String("empty"))
+        QVERIFY(writeFile(path, {}));
+    if (kind == QLatin1String("text"))
+        QVERIFY(writeFile(path, "hello\n"));
+#ifdef Q_OS_UNIX
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0); // opening it would wait for a writer
+#endif
+    try {
+        (void)swf::inspectFile(path);
+        QFAIL("read without an error");
+    } catch (const swf::Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
+// The file named as the tool names files: absolute, native separators; a
+// name with a quote, a backslash or a line break stays one JSON line.
+void TestSwfInspect::inspectFileLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+#ifdef Q_OS_UNIX
+    const QString name = QStringLiteral("quote\" back\\slash\nline.swf");
+    const QByteArray shownName = R"(quote\" back\\slash\nline.swf)";
+#else
+    const QString name = QStringLiteral("plain.swf");
+    const QByteArray shownName = "plain.swf";
+#endif
+    QVERIFY(writeFile(dir.filePath(name), movie(6, tag(9, QByteArray("\xFF\x80\x00", 3)) +
+                                                      buttonOn(Release, assign("k", "v") + push({"u", "_blank"}) +
+                                                                            getUrl2(0x02) + EndAction) +
+                                                      EndTag, true)));
+    const auto expected = [&shownName](const QString &folder) {
+        QByteArray shownFolder = QDir::toNativeSeparators(folder + QLatin1Char('/')).toUtf8();
+        shownFolder.replace('\\', "\\\\");
+        return R"({"file": ")" + shownFolder + shownName +
+               R"(", "version": 6, "compressed": true, "width": 100, "height": 50, "background": "#FF8000", )"
+               R"("buttons": [{"condition": "release", "url": "u", "window": "_blank", "method": "POST", )"
+               R"("fields": [["k", "v"]]}]})"
+               "\n";
+    };
+    QCOMPARE(swf::inspectFile(dir.filePath(name)), expected(QDir(dir.path()).absolutePath()));
+    // A relative name is shown absolute.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString current = QDir::currentPath();
+    const QByteArray relative = swf::inspectFile(name);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(relative, expected(current));
+}
+
+void TestSwfInspect::writerRoundTrip_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("JPEG") << "browser-button.jpg" << 97 << 41;
+    QTest::newRow("GIF") << "browser-transparent.gif" << 60 << 36;
+}
+
+// The payment button this project writes, read back: what a click posts.
+void TestSwfInspect::writerRoundTrip()
+{
+    QFETCH(QString, picture);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picturePath = dir.filePath(picture);
+    QVERIFY(QFile::copy(QStringLiteral(TOLLENDAR_TEST_DATA_DIR "/") + picture, picturePath));
+    tollendar::ButtonSettings settings;
+    settings.productname = QStringLiteral("Caf\u00E9 & \"Tea\" <50%>");
+    settings.price = QStringLiteral("12.50");
+    settings.email = QStringLiteral("1234567");
+    settings.returnurl = QStringLiteral("https://shop.example/thanks?a=1&b=\u00FC");
+    settings.vendor = QStringLiteral("line\tbreak\u2028here");
+    settings.But_Name = picturePath;
+    settings.PanelSWFBackColor = {0x12, 0x34, 0xAB};
+    const QString swfPath = dir.filePath(QStringLiteral("button.swf"));
+    tollendar::writePaymentButton(settings, std::nullopt, swfPath);
+
+    const QByteArray json = swf::inspectFile(swfPath);
+    const QJsonObject movie = parsed(json);
+    QCOMPARE(movie.value(QLatin1String("file")).toString(), QDir::toNativeSeparators(swfPath));
+    QCOMPARE(movie.value(QLatin1String("version")).toInt(), 8);
+    QCOMPARE(movie.value(QLatin1String("compressed")).toBool(), testfiles::readFile(swfPath).startsWith("CWS"));
+    QCOMPARE(movie.value(QLatin1String("width")).toDouble(), double(width));
+    QCOMPARE(movie.value(QLatin1String("height")).toDouble(), double(height));
+    QCOMPARE(movie.value(QLatin1String("background")).toString(), QStringLiteral("#1234AB"));
+    const QJsonArray buttons = movie.value(QLatin1String("buttons")).toArray();
+    QCOMPARE(buttons.size(), 1);
+    const QJsonObject click = buttons[0].toObject();
+    QCOMPARE(click.value(QLatin1String("condition")).toString(), QStringLiteral("release"));
+    QCOMPARE(click.value(QLatin1String("url")).toString(), QString::fromUtf8(tollendar::SciEndpointUrl));
+    QCOMPARE(click.value(QLatin1String("window")).toString(), QStringLiteral("_blank"));
+    QCOMPARE(click.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
+    QList<std::pair<QString, QString>> fields;
+    for (const QJsonValue &field : click.value(QLatin1String("fields")).toArray())
+        fields.append({field.toArray()[0].toString(), field.toArray()[1].toString()});
+    QCOMPARE(fields, tollendar::paymentFields(settings));
+    QVERIFY(fields.contains(std::pair(QStringLiteral("PAYEE_NAME"), settings.productname)));
+}
+
+QTEST_GUILESS_MAIN(TestSwfInspect)
+#include "tst_swfinspect.moc"
