@@ -25,6 +25,8 @@
 #include <variant>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -263,22 +265,40 @@ QString programFolder()
     return tollendar::withTrailingSeparator(QCoreApplication::applicationDirPath());
 }
 
-// A file or a pipe (standard input, a shell's process substitution): the
-// list is read to its end before the first button is made.
+QString listTooLong()
+{
+    return QStringLiteral("a list is longer than %1 MiB").arg(tollendar::MaxLineBytes >> 20);
+}
+
+// Standard input to its end, as bytes: a pipe or a file.
+QByteArray readStandardInput()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    QByteArray bytes;
+    char piece[64 * 1024];
+    while (const size_t got = std::fread(piece, 1, sizeof piece, stdin)) {
+        bytes.append(piece, qsizetype(got));
+        if (bytes.size() > tollendar::MaxLineBytes)
+            throw tollendar::Error(QStringLiteral("Could not read the list from standard input: ") + listTooLong());
+    }
+    if (std::ferror(stdin))
+        throw tollendar::Error(QStringLiteral("Could not read the list from standard input"));
+    return bytes;
+}
+
+// A file or a pipe (a shell's process substitution): the list is read to
+// its end before the first button is made.
 QByteArray readList(const QString &list)
 {
-    QFile file;
-    const bool fromInput = list == QLatin1String("-");
-    if (fromInput) {
-        if (!file.open(stdin, QIODevice::ReadOnly))
-            throw tollendar::Error(QStringLiteral("Could not read the list from standard input: %1").arg(file.errorString()));
-    } else {
-        if (QFileInfo(list).isDir())
-            throw tollendar::Error(tollendar::Error::Doing::Read, list, QStringLiteral("it is a folder, not a file"));
-        file.setFileName(list);
-        if (!file.open(QIODevice::ReadOnly))
-            throw tollendar::Error(tollendar::Error::Doing::Read, list, file.errorString());
-    }
+    if (list == QLatin1String("-"))
+        return readStandardInput();
+    if (QFileInfo(list).isDir())
+        throw tollendar::Error(tollendar::Error::Doing::Read, list, QStringLiteral("it is a folder, not a file"));
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly))
+        throw tollendar::Error(tollendar::Error::Doing::Read, list, file.errorString());
     QByteArray bytes;
     for (;;) {
         const QByteArray piece = file.read(1 << 20);
@@ -286,11 +306,10 @@ QByteArray readList(const QString &list)
             break;
         bytes += piece;
         if (bytes.size() > tollendar::MaxLineBytes)
-            throw tollendar::Error(tollendar::Error::Doing::Read, fromInput ? QString() : list,
-                                   QStringLiteral("a list is longer than %1 MiB").arg(tollendar::MaxLineBytes >> 20));
+            throw tollendar::Error(tollendar::Error::Doing::Read, list, listTooLong());
     }
     if (file.error() != QFileDevice::NoError)
-        throw tollendar::Error(tollendar::Error::Doing::Read, fromInput ? QString() : list, file.errorString());
+        throw tollendar::Error(tollendar::Error::Doing::Read, list, file.errorString());
     return bytes;
 }
 

@@ -212,7 +212,7 @@ void TestToolScripting::batchMatchesSeparateRuns()
     for (const QStringList &button : buttons) {
         const Run run = runTool(options + button, one.path());
         QCOMPARE(run.exitCode, 0);
-        separateOut += run.outText().replace(one.path(), many.path());
+        separateOut += run.outText().replace(native(one.path()), native(many.path()));
     }
     // LF and CR LF line ends, blank lines of nothing or of blanks, a byte-order mark
     QVERIFY(writeFile(many.filePath("list.txt"), "\xEF\xBB\xBF" "a.tnd\tfirst.swf\r\n\n   \n"
