@@ -135,9 +135,9 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
                    .arg(text ? QString::fromLatin1(text) : QStringLiteral("error %1").arg(error)));
 }
 
-QByteArray compressPixels(const QByteArray &raw, const QString &name)
+QByteArray compressPixels(const QByteArray &raw, qsizetype stride, const QString &name)
 {
-    QByteArray out = deflateBest(raw);
+    QByteArray out = deflateWhereItPays(raw, stride);
     if (out.isEmpty())
         fail(name, QStringLiteral("the picture could not be compressed"));
     return out;
@@ -203,12 +203,15 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
                 fillIndex = std::min(gif->SBackGroundColor, colorCount - 1);
         }
 
+        // Only a picture with a transparent colour needs alpha in its table.
+        const bool transparent = transparentIndex != NO_TRANSPARENT_COLOR;
+        const int entryBytes = transparent ? 4 : 3;
         const qsizetype stride = (width + 3) / 4 * 4; // rows padded to 32 bits with zeros
-        const qsizetype tableBytes = 4 * colorCount;
+        const qsizetype tableBytes = qsizetype(entryBytes) * colorCount;
         QByteArray raw(tableBytes + stride * height, '\0');
         auto *table = reinterpret_cast<unsigned char *>(raw.data());
         for (int i = 0; i < colorCount; ++i) {
-            unsigned char *entry = table + 4 * i;
+            unsigned char *entry = table + entryBytes * i;
             if (i == transparentIndex) {
                 // Players take the colours as premultiplied by alpha.
                 entry[0] = entry[1] = entry[2] = entry[3] = 0;
@@ -216,7 +219,8 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
                 entry[0] = map->Colors[i].Red;
                 entry[1] = map->Colors[i].Green;
                 entry[2] = map->Colors[i].Blue;
-                entry[3] = 255;
+                if (transparent)
+                    entry[3] = 255;
             }
         }
         unsigned char *pixels = table + tableBytes;
@@ -244,7 +248,7 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
             for (int row = 0; row < desc.Height; ++row)
                 readRow(row);
         }
-        return Picture{width, height, ColorMappedPicture{colorCount, compressPixels(raw, name), {}}};
+        return Picture{width, height, ColorMappedPicture{colorCount, compressPixels(raw, stride, name), {}, transparent}};
     }
 }
 

@@ -23,12 +23,15 @@ struct JpegPicture {
     QByteArray jpeg;
 };
 
-// A decoded GIF: the zlib stream of DefineBitsLossless2, 8-bit colour-mapped
-// with the GIF's own palette.
+// A decoded GIF, 8-bit colour-mapped with the GIF's own palette: the zlib
+// stream of DefineBitsLossless2 (an RGBA table) when the picture has a
+// transparent colour, else of DefineBitsLossless (an RGB table).
 struct ColorMappedPicture {
     int colorCount = 0;
     QByteArray zlibData;
     QByteArray gif; // the file as read, for a page that shows the picture itself
+    // A transparent index, or area the GIF's image leaves uncovered: the table has alpha.
+    bool transparent = false;
 };
 
 struct Picture {

@@ -131,9 +131,13 @@ void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint
         writeTag(out, DefineBitsJpeg2{bitmapId, jpeg->jpeg});
     } else {
         const auto &mapped = std::get<ColorMappedPicture>(picture.data);
-        writeTag(out, DefineBitsLossless2{bitmapId, static_cast<std::uint16_t>(picture.width),
-                                          static_cast<std::uint16_t>(picture.height),
-                                          static_cast<std::uint16_t>(mapped.colorCount), mapped.zlibData});
+        const auto width = static_cast<std::uint16_t>(picture.width);
+        const auto height = static_cast<std::uint16_t>(picture.height);
+        const auto colors = static_cast<std::uint16_t>(mapped.colorCount);
+        if (mapped.transparent)
+            writeTag(out, DefineBitsLossless2{bitmapId, width, height, colors, mapped.zlibData});
+        else
+            writeTag(out, DefineBitsLossless{bitmapId, width, height, colors, mapped.zlibData});
     }
 
     const Twips width = Twips::fromPixels(picture.width);

@@ -53,16 +53,17 @@ void writeBitmap(Pieces &out, const DefineBitsJpeg2 &tag)
     writeBitmapTag(out, TagCode::DefineBitsJpeg2, fields, tag.jpeg);
 }
 
-void writeBitmap(Pieces &out, const DefineBitsLossless2 &tag)
+template <TagCode Code>
+void writeBitmap(Pieces &out, const ColorMappedBitmap<Code> &tag)
 {
     assert(tag.colorCount >= 1 && tag.colorCount <= 256);
     QByteArray fields;
     appendU16(fields, tag.id);
-    appendU8(fields, DefineBitsLossless2::ColorMapped8);
+    appendU8(fields, ColorMappedBitmap<Code>::ColorMapped8);
     appendU16(fields, tag.width);
     appendU16(fields, tag.height);
     appendU8(fields, static_cast<std::uint8_t>(tag.colorCount - 1));
-    writeBitmapTag(out, TagCode::DefineBitsLossless2, fields, tag.zlibData);
+    writeBitmapTag(out, Code, fields, tag.zlibData);
 }
 
 void writeShapeRecords(QByteArray &out, const std::vector<StraightEdge> &edges)
@@ -134,6 +135,7 @@ struct TagWriter {
         });
     }
     void operator()(const DefineBitsJpeg2 &tag) const { writeBitmapInto(out, tag); }
+    void operator()(const DefineBitsLossless &tag) const { writeBitmapInto(out, tag); }
     void operator()(const DefineBitsLossless2 &tag) const { writeBitmapInto(out, tag); }
     void operator()(const DefineShape &tag) const
     {
@@ -239,6 +241,8 @@ void writeTag(Pieces &out, const Tag &tag)
 {
     if (const auto *jpeg = std::get_if<DefineBitsJpeg2>(&tag))
         writeBitmap(out, *jpeg);
+    else if (const auto *opaque = std::get_if<DefineBitsLossless>(&tag))
+        writeBitmap(out, *opaque);
     else if (const auto *lossless = std::get_if<DefineBitsLossless2>(&tag))
         writeBitmap(out, *lossless);
     else

@@ -15,6 +15,7 @@ enum class TagCode : std::uint16_t {
     ShowFrame = 1,
     DefineShape = 2,
     SetBackgroundColor = 9,
+    DefineBitsLossless = 20,
     DefineBitsJpeg2 = 21,
     PlaceObject2 = 26,
     DefineButton2 = 34,
@@ -47,9 +48,12 @@ struct DefineBitsJpeg2 {
     QByteArray jpeg;
 };
 
-// 8-bit colour-mapped: zlibData holds the RGBA colour table followed by the
-// pixel indices, rows padded to a multiple of 4 bytes.
-struct DefineBitsLossless2 {
+// 8-bit colour-mapped: zlibData holds the colour table followed by the
+// pixel indices, rows padded to a multiple of 4 bytes. The two tags differ
+// only in the table: RGB entries in DefineBitsLossless, RGBA (premultiplied)
+// in DefineBitsLossless2.
+template <TagCode Code>
+struct ColorMappedBitmap {
     std::uint16_t id = 0;
     std::uint16_t width = 0, height = 0;
     std::uint16_t colorCount = 0; // 1 to 256
@@ -57,6 +61,8 @@ struct DefineBitsLossless2 {
 
     static constexpr std::uint8_t ColorMapped8 = 3;
 };
+using DefineBitsLossless = ColorMappedBitmap<TagCode::DefineBitsLossless>;
+using DefineBitsLossless2 = ColorMappedBitmap<TagCode::DefineBitsLossless2>;
 
 // A straight edge, relative to the pen.
 struct StraightEdge {
@@ -122,8 +128,8 @@ struct PlaceObject2 {
 struct ShowFrame {};
 struct End {};
 
-using Tag = std::variant<FileAttributes, SetBackgroundColor, DefineBitsJpeg2, DefineBitsLossless2, DefineShape,
-                         DefineButton2, PlaceObject2, ShowFrame, End>;
+using Tag = std::variant<FileAttributes, SetBackgroundColor, DefineBitsJpeg2, DefineBitsLossless, DefineBitsLossless2,
+                         DefineShape, DefineButton2, PlaceObject2, ShowFrame, End>;
 
 void writeTag(QByteArray &out, const Tag &tag);
 
@@ -143,7 +149,7 @@ private:
     QByteArray tail_;
 };
 
-// As writeTag above; a JPEG stream becomes a piece of its own.
+// As writeTag above; a bitmap's data becomes a piece of its own.
 void writeTag(Pieces &out, const Tag &tag);
 
 } // namespace swf

@@ -120,14 +120,16 @@ bool writeAnimatedGif(const QString &path)
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
-// The colour indices of a colour-mapped bitmap, rows unpadded.
-QByteArray indicesOf(const QByteArray &zlibData, int colourCount, int width, int height)
+// The colour indices of a colour-mapped bitmap, rows unpadded, after a
+// table of RGB entries (3 bytes, DefineBitsLossless) or RGBA (4, DefineBitsLossless2).
+QByteArray indicesOf(const QByteArray &zlibData, int entryBytes, int colourCount, int width, int height)
 {
     const int stride = (width + 3) / 4 * 4;
-    const QByteArray raw = inflate(zlibData, 4 * colourCount + qsizetype(stride) * height);
+    const qsizetype table = qsizetype(entryBytes) * colourCount;
+    const QByteArray raw = inflate(zlibData, table + qsizetype(stride) * height);
     QByteArray out;
     for (int y = 0; y < height && !raw.isEmpty(); ++y)
-        out += raw.mid(4 * colourCount + y * stride, width);
+        out += raw.mid(table + y * stride, width);
     return out;
 }
 
@@ -534,7 +536,8 @@ void TestRobustFiles::animatedGifShowsItsFirstFrame()
     const auto *mapped = std::get_if<swf::ColorMappedPicture>(&picture.data);
     QVERIFY(mapped);
     QCOMPARE(mapped->colorCount, 4);
-    QCOMPARE(indicesOf(mapped->zlibData, 4, 4, 2), firstFrame);
+    QVERIFY(!mapped->transparent);
+    QCOMPARE(indicesOf(mapped->zlibData, 3, 4, 4, 2), firstFrame);
 
     // The same frame in the movie tollendar-make writes.
     QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("moving.gif")));
@@ -542,14 +545,16 @@ void TestRobustFiles::animatedGifShowsItsFirstFrame()
     QCOMPARE(run.exitCode, 0);
     const Movie movie = readMovie(readFile(work.filePath("b.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
-    const Tag *bitmap = movie.find(36); // DefineBitsLossless2
+    // DefineBitsLossless: the frames have no transparent colour.
+    QVERIFY(!movie.find(36));
+    const Tag *bitmap = movie.find(20);
     QVERIFY(bitmap);
     // CharacterID, format 3 (colour-mapped), width, height, colour count - 1, then zlib
     QCOMPARE(int(static_cast<unsigned char>(bitmap->body.at(2))), 3);
     QCOMPARE(u16(bitmap->body, 3), 4);
     QCOMPARE(u16(bitmap->body, 5), 2);
     QCOMPARE(int(static_cast<unsigned char>(bitmap->body.at(7))), 3);
-    QCOMPARE(indicesOf(bitmap->body.mid(8), 4, 4, 2), firstFrame);
+    QCOMPARE(indicesOf(bitmap->body.mid(8), 3, 4, 4, 2), firstFrame);
 }
 
 void TestRobustFiles::nonAsciiPicturePath()

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+
 #include "testfiles.h"
 
 #ifdef Q_OS_UNIX
@@ -153,7 +155,102 @@ QByteArray jpegHeaderOnly(int width, int height, int components = 3)
            bytes({0x12, 0xFF, 0xD9});
 }
 
+// What is wrong with the colour table at the start of a bitmap's inflated
+// data, judged from the GIF's palette: count entries of RGB (3 bytes) or RGBA
+// (4); the transparent index and any entry the palette lacks clear (players
+// take the colours as premultiplied by alpha), the others the palette's
+// colours, opaque. Empty when nothing is.
+QString colourTableProblem(const QByteArray &raw, int entryBytes, int count, const std::vector<GifColorType> &palette,
+                           int transparent)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto *entry = reinterpret_cast<const unsigned char *>(raw.constData()) + entryBytes * i;
+        const bool clear = i == transparent || i >= int(palette.size());
+        const int expected[4] = {clear ? 0 : palette[i].Red, clear ? 0 : palette[i].Green, clear ? 0 : palette[i].Blue,
+                                 clear ? 0 : 255};
+        for (int c = 0; c < entryBytes; ++c)
+            if (entry[c] != expected[c])
+                return QStringLiteral("entry %1, byte %2 is %3, not %4").arg(i).arg(c).arg(entry[c]).arg(expected[c]);
+    }
+    return {};
+}
+
+// GIF pictures that deflate shrinks, and ones it cannot.
+enum class Pixels {
+    Smooth,           // slow steps of colour, as a drawn button has
+    Noise,            // every pixel a random colour
+    NoiseAroundFlat,  // noise above and below a band of one colour across the middle third
+    RepeatedNoisyRow, // the same random row on every row
+};
+
+std::vector<GifByteType> pixelIndices(Pixels kind, int width, int height, int colours)
+{
+    std::mt19937 random(20240607);
+    std::vector<GifByteType> row(static_cast<std::size_t>(width));
+    for (GifByteType &value : row)
+        value = static_cast<GifByteType>(random() % unsigned(colours));
+    std::vector<GifByteType> indices;
+    indices.reserve(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            switch (kind) {
+            case Pixels::Smooth: indices.push_back(static_cast<GifByteType>((x / 3 + y / 5) % colours)); break;
+            case Pixels::Noise: indices.push_back(static_cast<GifByteType>(random() % unsigned(colours))); break;
+            case Pixels::NoiseAroundFlat: {
+                const bool band = y >= height / 3 && y < 2 * height / 3;
+                indices.push_back(band ? 1 : static_cast<GifByteType>(random() % unsigned(colours)));
+                break;
+            }
+            case Pixels::RepeatedNoisyRow: indices.push_back(row[std::size_t(x)]); break;
+            }
+        }
+    }
+    return indices;
+}
+
+// Whether a zlib stream holds its data in stored blocks only, as deflate
+// writes data it does not compress: the header names deflate and the
+// fastest level (FLEVEL 0), every block is of type 00 with LEN and NLEN
+// agreeing, and the blocks hold rawSize bytes, followed by the Adler-32.
+bool storedOnly(const QByteArray &zlib, qsizetype rawSize)
+{
+    const auto byteAt = [&zlib](qsizetype i) { return int(static_cast<unsigned char>(zlib.at(i))); };
+    if (zlib.size() < 6 || (byteAt(0) & 0x0F) != 8 || ((byteAt(0) << 8) | byteAt(1)) % 31 != 0)
+        return false;
+    if (byteAt(1) >> 6 != 0)
+        return false;
+    qsizetype at = 2, held = 0;
+    for (;;) {
+        if (at + 5 > zlib.size())
+            return false;
+        // BFINAL in bit 0, BTYPE in bits 1-2; a stored block's length starts at the next byte.
+        const int header = byteAt(at);
+        const int length = byteAt(at + 1) | byteAt(at + 2) << 8;
+        const int complement = byteAt(at + 3) | byteAt(at + 4) << 8;
+        if (((header >> 1) & 3) != 0 || (length ^ complement) != 0xFFFF)
+            return false;
+        at += 5 + length;
+        held += length;
+        if (header & 1)
+            break;
+    }
+    return held == rawSize && at + 4 == zlib.size();
+}
+
+QByteArray deflatedAtLevel9(const QByteArray &raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray out(qsizetype(size), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+                  uLong(raw.size()), 9) != Z_OK)
+        return {};
+    out.truncate(qsizetype(size));
+    return out;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Pixels)
 
 class TestSwf : public QObject {
     Q_OBJECT
@@ -184,6 +281,8 @@ private slots:
     void jpegGoesInUnchanged();
     void gifIsStoredColourMapped_data();
     void gifIsStoredColourMapped();
+    void gifBitmapForms_data();
+    void gifBitmapForms();
     void movieStructure();
     void largeMovieIsStoredUncompressed();
     void sameInputSameBytes();
@@ -314,6 +413,12 @@ void TestSwf::bitmapTagsTakeTheLongHeader()
     // 36 << 6 | 0x3F = 0x93F, length 9, id 3, format 3, width 2, height 1, table size 2 - 1, data
     QCOMPARE(out.toHex(' '), bytes({0x3F, 0x09, 0x09, 0, 0, 0, 0x03, 0x00, 0x03, 0x02, 0x00, 0x01, 0x00, 0x01, 0xAA})
                                  .toHex(' '));
+
+    out.clear();
+    swf::writeTag(out, swf::DefineBitsLossless{4, 5, 6, 256, bytes({0xBB, 0xCC})});
+    // 20 << 6 | 0x3F = 0x53F, length 10, id 4, format 3, width 5, height 6, table size 256 - 1, data
+    QCOMPARE(out.toHex(' '),
+             bytes({0x3F, 0x05, 0x0A, 0, 0, 0, 0x04, 0x00, 0x03, 0x05, 0x00, 0x06, 0x00, 0xFF, 0xBB, 0xCC}).toHex(' '));
 
     out.clear();
     swf::writeTag(out, swf::SetBackgroundColor{swf::Rgb{0x12, 0x34, 0x56}});
@@ -652,7 +757,9 @@ void TestSwf::gifIsStoredColourMapped()
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
     QVERIFY(!movie.find(21));
-    const Tag *bits = movie.find(36);
+    // With a transparent colour DefineBitsLossless2 (RGBA table), else DefineBitsLossless (RGB).
+    QVERIFY(!movie.find(transparent >= 0 ? 20 : 36));
+    const Tag *bits = movie.find(transparent >= 0 ? 36 : 20);
     QVERIFY(bits);
     QVERIFY(bits->longHeader);
     const QByteArray &b = bits->body;
@@ -661,27 +768,122 @@ void TestSwf::gifIsStoredColourMapped()
     QCOMPARE(int(u16(b, 5)), height);
     QCOMPARE(static_cast<unsigned char>(b.at(7)) + 1, 4); // the GIF's own four colours
 
+    const int entryBytes = transparent >= 0 ? 4 : 3;
     const int stride = (width + 3) / 4 * 4;
-    const QByteArray raw = inflate(b.mid(8), 4 * 4 + stride * height);
+    const QByteArray raw = inflate(b.mid(8), entryBytes * 4 + stride * height);
     QVERIFY(!raw.isEmpty());
-    for (int i = 0; i < 4; ++i) {
-        const auto *entry = reinterpret_cast<const unsigned char *>(raw.constData()) + 4 * i;
-        if (i == transparent) {
-            QCOMPARE(entry[3], 0);
-            QCOMPARE(entry[0] | entry[1] | entry[2], 0); // premultiplied
-        } else {
-            QCOMPARE(entry[0], palette[i].Red);
-            QCOMPARE(entry[1], palette[i].Green);
-            QCOMPARE(entry[2], palette[i].Blue);
-            QCOMPARE(entry[3], 255);
-        }
-    }
+    const QString tableProblem = colourTableProblem(raw, entryBytes, 4, palette, transparent);
+    QVERIFY2(tableProblem.isEmpty(), qPrintable(tableProblem));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < stride; ++x) {
-            const int value = static_cast<unsigned char>(raw.at(16 + y * stride + x));
+            const int value = static_cast<unsigned char>(raw.at(entryBytes * 4 + y * stride + x));
             QCOMPARE(value, x < width ? int(indices[y * width + x]) : 0); // padding is zero
         }
     }
+}
+
+// The bitmap tag follows the GIF: DefineBitsLossless (RGB table) without a
+// transparent colour, DefineBitsLossless2 (RGBA) with one; its pixels are
+// deflated at level 9 where that gains, and stored where it cannot.
+void TestSwf::gifBitmapForms_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("screenWidth"); // the GIF's picture area; its image covers the top-left part
+    QTest::addColumn<int>("screenHeight");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<Pixels>("pixels");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("tableColours");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("opaque, smooth") << 400 << 300 << 400 << 300 << 256 << -1 << Pixels::Smooth << 20 << 256 << false;
+    QTest::newRow("transparent, smooth") << 400 << 300 << 400 << 300 << 256 << 5 << Pixels::Smooth << 36 << 256 << false;
+    QTest::newRow("opaque, noise") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::Noise << 20 << 256 << true;
+    QTest::newRow("transparent, noise") << 500 << 400 << 500 << 400 << 256 << 0 << Pixels::Noise << 36 << 256 << true;
+    // Sixteen colours in random order: half of each byte is entropy coded away.
+    QTest::newRow("opaque, noise of 16 colours") << 500 << 400 << 500 << 400 << 16 << -1 << Pixels::Noise << 20 << 16
+                                                 << false;
+    QTest::newRow("opaque, noise around a flat band") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::NoiseAroundFlat
+                                                      << 20 << 256 << false;
+    // Rows longer than a small sample of the picture: only whole rows show the repeat.
+    QTest::newRow("opaque, a noisy row repeated, 5000 wide")
+        << 5000 << 30 << 5000 << 30 << 256 << -1 << Pixels::RepeatedNoisyRow << 20 << 256 << false;
+    // What the image leaves uncovered shows the page: a transparent colour
+    // added after the GIF's own, or the background colour when 256 are taken.
+    QTest::newRow("image smaller than the picture, 16 colours")
+        << 300 << 250 << 320 << 260 << 16 << -1 << Pixels::Smooth << 36 << 17 << false;
+    QTest::newRow("image smaller than the picture, 256 colours")
+        << 300 << 250 << 320 << 260 << 256 << -1 << Pixels::Smooth << 20 << 256 << false;
+}
+
+void TestSwf::gifBitmapForms()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, screenWidth);
+    QFETCH(int, screenHeight);
+    QFETCH(int, colours);
+    QFETCH(int, transparent);
+    QFETCH(Pixels, pixels);
+    QFETCH(int, tag);
+    QFETCH(int, tableColours);
+    QFETCH(bool, stored);
+
+    std::vector<GifColorType> palette;
+    for (int i = 0; i < colours; ++i)
+        palette.push_back({GifByteType(i), GifByteType(255 - i), GifByteType(i * 7)});
+    const std::vector<GifByteType> indices = pixelIndices(pixels, width, height, colours);
+    QTemporaryDir dir;
+    const QString gif = dir.filePath(QStringLiteral("p.gif"));
+    QVERIFY(writeGif(gif, width, height, palette, indices, transparent < 0 ? NO_TRANSPARENT_COLOR : transparent));
+    if (screenWidth != width || screenHeight != height) {
+        // The logical screen's size, after "GIF89a"; the image stays at (0, 0).
+        QByteArray file = readFile(gif);
+        file.replace(6, 4, bytes({screenWidth & 0xFF, screenWidth >> 8, screenHeight & 0xFF, screenHeight >> 8}));
+        QVERIFY(writeFile(gif, file));
+    }
+    const QString output = dir.filePath(QStringLiteral("p.swf"));
+    movieWithImage(gif, screenWidth, screenHeight).CreateMovie(output);
+
+    const Movie movie = readMovie(readFile(output));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(!movie.find(tag == 20 ? 36 : 20));
+    const Tag *bits = movie.find(tag);
+    QVERIFY(bits);
+    const QByteArray &b = bits->body;
+    QCOMPARE(static_cast<int>(b.at(2)), 3); // 8-bit colour-mapped
+    QCOMPARE(int(u16(b, 3)), screenWidth);
+    QCOMPARE(int(u16(b, 5)), screenHeight);
+    QCOMPARE(static_cast<unsigned char>(b.at(7)) + 1, tableColours);
+
+    // The colour table (RGB or RGBA), then rows padded to 4 bytes with zeros.
+    const int entryBytes = tag == 20 ? 3 : 4;
+    const qsizetype stride = (screenWidth + 3) / 4 * 4;
+    const qsizetype tableBytes = qsizetype(entryBytes) * tableColours;
+    const QByteArray zlib = b.mid(8);
+    const QByteArray raw = inflate(zlib, tableBytes + stride * screenHeight);
+    QVERIFY(!raw.isEmpty());
+    const QString tableProblem = colourTableProblem(raw, entryBytes, tableColours, palette, transparent);
+    QVERIFY2(tableProblem.isEmpty(), qPrintable(tableProblem));
+    const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
+    const int uncovered = tableColours > colours ? colours : 0; // the added colour, else the background (0)
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < stride; ++x) {
+            const int expected = x >= screenWidth                 ? 0
+                                 : x < width && y < height ? int(indices[std::size_t(y) * width + x])
+                                                           : uncovered;
+            const int value = data[tableBytes + y * stride + x];
+            if (value != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3, not %4").arg(x).arg(y).arg(value).arg(expected)));
+        }
+    }
+
+    if (stored)
+        QVERIFY2(storedOnly(zlib, raw.size()), qPrintable(zlib.left(8).toHex(' ')));
+    else
+        QVERIFY(zlib == deflatedAtLevel9(raw));
 }
 
 void TestSwf::movieStructure()
