@@ -6,9 +6,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, formFields, newContext } from "./lib/browser.mjs";
+import { clickForPost, launchBrowser, formFields, newContext } from "./lib/browser.mjs";
 import { backgroundRgb, buttonCases, makeCaseButton } from "./lib/cases.mjs";
-import { sciEndpointUrl } from "./lib/env.mjs";
 import { clickLikeABuyer, watchPage, writePlayerPage } from "./lib/ruffle.mjs";
 import { startServer } from "./lib/server.mjs";
 import { removeFolder, sentVariables, tempFolder } from "./lib/tool.mjs";
@@ -66,18 +65,7 @@ describe("Ruffle plays the written buttons and a click posts their fields", () =
         }
         assert.equal(sci.length, 0, "the button posted before it was clicked");
 
-        const popupPromise = page.waitForEvent("popup", { timeout: 10000 });
-        await clickLikeABuyer(page, Math.floor(width / 2), Math.floor(height / 2));
-        const [request] = await waitForSci(1);
-        const popup = await popupPromise;
-
-        assert.equal(request.url, sciEndpointUrl, "address posted to (the trailing ? belongs to it)");
-        assert.equal(request.method, "POST");
-        assert.equal(request.isNavigation, true, "the post is not the new window's navigation");
-        assert.match(request.headers["content-type"] ?? "", /^application\/x-www-form-urlencoded/);
-        await popup.waitForLoadState("domcontentloaded");
-        assert.equal(popup.url(), sciEndpointUrl, "the new window did not open the SCI address");
-        assert.notEqual(popup, page, "the post replaced the page instead of opening a new window");
+        const { request } = await clickForPost(page, waitForSci, () => clickLikeABuyer(page, Math.floor(width / 2), Math.floor(height / 2)));
 
         const fields = formFields(request.body);
         const fromMovie = fields.filter(([name]) => !addedByPlayer(name));

@@ -1,6 +1,7 @@
 // One headless Chromium per test file, with the popup blocker left on and
 // nothing allowed to leave the machine: the payment address is answered here,
 // every other outside request is aborted.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { chromium } from "playwright-core";
 import { sciEndpointUrl } from "./env.mjs";
@@ -91,4 +92,22 @@ export function formFields(body) {
   const stray = bytes.findIndex((b) => b > 0x7e || b < 0x20);
   if (stray >= 0) throw new Error(`form body is not form-encoded: byte 0x${bytes[stray].toString(16)} at ${stray}`);
   return [...new URLSearchParams(bytes.toString("ascii")).entries()];
+}
+
+// Clicks (click() does it as a buyer would) and catches what the click must
+// do: open a new window whose first request is a form post to the SCI
+// address. Returns that request and the window.
+export async function clickForPost(page, waitForSci, click) {
+  const popupPromise = page.waitForEvent("popup", { timeout: 10000 });
+  await click();
+  const [request] = await waitForSci(1);
+  const popup = await popupPromise;
+  assert.equal(request.url, sciEndpointUrl, "address posted to (the trailing ? belongs to it)");
+  assert.equal(request.method, "POST");
+  assert.equal(request.isNavigation, true, "the post is not the new window's navigation");
+  assert.match(request.headers["content-type"] ?? "", /^application\/x-www-form-urlencoded/);
+  await popup.waitForLoadState("domcontentloaded");
+  assert.equal(popup.url(), sciEndpointUrl, "the new window did not open the SCI address");
+  assert.notEqual(popup, page, "the post replaced the page instead of opening a new window");
+  return { request, popup };
 }

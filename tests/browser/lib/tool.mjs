@@ -61,13 +61,14 @@ const run = promisify(execFile);
 
 // Writes the button file and runs tollendar-make in `folder`, where a bare
 // But_Name resolves. Returns the SWF's path and the files the tool listed.
-export async function makeButton(folder, fields, { swfName = "button.swf", background, javascript = false, page = false, buttonFile = "button.tnd" } = {}) {
+export async function makeButton(folder, fields, { swfName = "button.swf", background, javascript = false, page = false, html = false, buttonFile = "button.tnd" } = {}) {
   requireTool();
   writeFileSync(join(folder, buttonFile), buttonFileText(fields), "utf8");
   const args = [];
   if (background) args.push("--background", background);
   if (javascript) args.push("--javascript");
   if (page) args.push("--page");
+  if (html) args.push("--html");
   args.push(buttonFile, swfName);
   let result;
   try {
