@@ -30,6 +30,7 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j$(JOBS)
 	$(BUILD)/bench/run-benchmarks
+	$(BUILD)/bench/tool-bench
 	$(BUILD)/bench/startup-bench
 
 screenshots: build
