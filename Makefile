@@ -59,7 +59,7 @@ test-windows: windows
 
 # Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS = textlines textfile commandline picture demopage
+FUZZ_TARGETS = textlines textfile commandline picture demopage swfreader
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLENDAR_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target $(FUZZ_TARGETS)
