@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +264,8 @@ private slots:
     void inspectFileLine();
     void writerRoundTrip_data();
     void writerRoundTrip();
+    void tool_data();
+    void tool();
 };
 
 void TestSwfInspect::buttons_data()
@@ -823,6 +826,52 @@ void TestSwfInspect::writerRoundTrip()
         fields.append({field.toArray()[0].toString(), field.toArray()[1].toString()});
     QCOMPARE(fields, tollendar::paymentFields(settings));
     QVERIFY(fields.contains(std::pair(QStringLiteral("PAYEE_NAME"), settings.productname)));
+}
+
+void TestSwfInspect::tool_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason"); // empty: the line of inspectFile on standard output
+
+    const QByteArray swf = movie(7, tag(9, QByteArray("\x00\x80\xFF", 3)) + otherTags() +
+                                        defineButton2(2, {{0x0004, push({"https://a.example/\u00E9", "_blank"}) + getUrl2(0x02) + EndAction},
+                                                          {Release, assign("k", "v\x1B") + getUrl("u", "w") + EndAction}}) +
+                                        ShowFrame + EndTag, true);
+    QTest::newRow("a button") << swf << 0 << QString();
+    QTest::newRow("cut short") << swf.chopped(1) << 1 << QStringLiteral("the file is cut short");
+    QTest::newRow("not a SWF") << QByteArray("GIF89a") << 1 << QStringLiteral("it is not a SWF file");
+    QTest::newRow("missing") << QByteArray() << 1 << QStringLiteral("the file does not exist");
+}
+
+// tollendar-make --inspect prints the reader's line, or one error line and exit 1.
+void TestSwfInspect::tool()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("in.swf"));
+    if (!bytes.isEmpty())
+        QVERIFY(writeFile(path, bytes));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(TOLLENDAR_MAKE), {QStringLiteral("--inspect"), QStringLiteral("in.swf")},
+                  QIODevice::ReadOnly | QIODevice::Text);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (reason.isEmpty()) {
+        QCOMPARE(err, QString());
+        QCOMPARE(out, QString::fromUtf8(swf::inspectFile(path)));
+        QCOMPARE(parsed(out.toUtf8()).value(QLatin1String("buttons")).toArray().size(), 2);
+    } else {
+        QCOMPARE(out, QString());
+        QCOMPARE(err, QStringLiteral("tollendar-make: Could not read %1: %2\n").arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSwfInspect)
