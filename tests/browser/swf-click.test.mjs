@@ -36,9 +36,10 @@ describe("Ruffle plays the written buttons and a click posts their fields", () =
       const caseFolder = join(folder, `case${i}`);
       mkdirSync(caseFolder);
       await makeCaseButton(caseFolder, testCase, { swfName: "button.swf" });
-      const { width, height, probe, transparentPoint } = testCase.picture;
+      const { width, height, probe, transparentPoint, colourPoints = [] } = testCase.picture;
       const background = backgroundRgb(testCase.background);
-      writePlayerPage(caseFolder, "player.html", "button.swf", { width, height, probe, samples: transparentPoint ? [transparentPoint] : [] });
+      const samples = [...(transparentPoint ? [transparentPoint] : []), ...colourPoints.map(([x, y]) => [x, y])];
+      writePlayerPage(caseFolder, "player.html", "button.swf", { width, height, probe, samples });
 
       const { context, sci, waitForSci, blocked } = await newContext(browser);
       try {
@@ -62,6 +63,10 @@ describe("Ruffle plays the written buttons and a click posts their fields", () =
         if (transparentPoint) {
           const [{ rgb }] = drawn.samples;
           assert.ok(near(rgb, background, 12), `the GIF's transparent area shows ${rgb}, not the page background ${background}`);
+        }
+        for (const [x, y, colour] of colourPoints) {
+          const { rgb } = drawn.samples.find((s) => s.x === x && s.y === y);
+          assert.ok(near(rgb, colour, 12), `the picture shows ${rgb} at ${x},${y}, not its colour ${colour}`);
         }
         assert.equal(sci.length, 0, "the button posted before it was clicked");
 

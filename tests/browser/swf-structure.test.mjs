@@ -9,7 +9,6 @@ import { after, before, describe, it } from "node:test";
 import { swf } from "swf-parser";
 import { backgroundRgb, buttonCases, makeCaseButton } from "./lib/cases.mjs";
 import { sciEndpointUrl, dataDir } from "./lib/env.mjs";
-import { gifPicture } from "./lib/make-fixtures.mjs";
 import {
   ButtonCondition,
   TagCode,
@@ -18,10 +17,11 @@ import {
   expectedSteps,
   isDroppableJpegSegment,
   jpegSegments,
+  nameOfTag,
   parseActions,
   parseMovie,
+  readColourMapped,
   readContainer,
-  readLossless2,
 } from "./lib/swf.mjs";
 import { removeFolder, sentVariables, tempFolder } from "./lib/tool.mjs";
 
@@ -38,11 +38,14 @@ const parsedKind = {
   [TagCode.PlaceObject3]: swf.TagType.PlaceObject,
   [TagCode.SetBackgroundColor]: swf.TagType.SetBackgroundColor,
   [TagCode.DefineBitsJPEG2]: swf.TagType.DefineBitmap,
+  [TagCode.DefineBitsLossless]: swf.TagType.DefineBitmap,
   [TagCode.DefineBitsLossless2]: swf.TagType.DefineBitmap,
   [TagCode.DefineButton2]: swf.TagType.DefineButton,
   [TagCode.FileAttributes]: swf.TagType.FileAttributes,
 };
 const shapeCodes = [TagCode.DefineShape, TagCode.DefineShape2, TagCode.DefineShape3, TagCode.DefineShape4];
+// A GIF with a transparent colour needs alpha in its colour table.
+const losslessCode = (picture) => (picture.model.transparentIndex !== undefined ? TagCode.DefineBitsLossless2 : TagCode.DefineBitsLossless);
 const show = (value) => JSON.stringify(value, (k, v) => (v instanceof Uint8Array ? `<${v.length} bytes>` : v));
 
 // The vertices the shape's edges visit, from its first move-to.
@@ -125,7 +128,7 @@ describe("SWF structure of the written buttons", () => {
 
       it("has exactly the tags of a one-frame button, each parsed as its kind", () => {
         const codes = container.tags.map((t) => t.code);
-        const bitmapCode = testCase.picture.kind === "jpeg" ? TagCode.DefineBitsJPEG2 : TagCode.DefineBitsLossless2;
+        const bitmapCode = testCase.picture.kind === "jpeg" ? TagCode.DefineBitsJPEG2 : losslessCode(testCase.picture);
         const core = codes.filter((c) => c !== TagCode.FileAttributes);
         assert.equal(codes.filter((c) => c === TagCode.FileAttributes).length <= 1 && (codes[0] === TagCode.FileAttributes || !codes.includes(TagCode.FileAttributes)), true, `FileAttributes must be the first tag if present: ${container.tags.map((t) => t.name)}`);
         assert.equal(core.length, 7, `tags: ${container.tags.map((t) => t.name)}`);
@@ -171,25 +174,39 @@ describe("SWF structure of the written buttons", () => {
           for (const [i, s] of embedded.entries()) assert.ok(s.bytes.equals(kept[i].bytes), `JPEG segment ${i} (marker ${s.marker.toString(16)}) was changed`);
         });
       } else {
-        it("stores the GIF colour-mapped with its transparency, rows padded with zeros", () => {
-          const [raw] = byCode(TagCode.DefineBitsLossless2);
-          const image = readLossless2(raw.body);
+        const { model } = testCase.picture;
+        const transparent = model.transparentIndex !== undefined;
+        it(transparent
+          ? "stores the GIF colour-mapped with its transparency in DefineBitsLossless2, rows padded with zeros"
+          : "stores the GIF without transparency colour-mapped in DefineBitsLossless, an RGB table, rows padded with zeros", () => {
+          const code = losslessCode(testCase.picture);
+          assert.equal(byCode(transparent ? TagCode.DefineBitsLossless : TagCode.DefineBitsLossless2).length, 0, "the other colour-mapped tag is there too");
+          const [raw] = byCode(code);
+          assert.ok(raw, `no ${nameOfTag(code)}`);
+          const image = readColourMapped(raw.body, transparent ? 4 : 3);
           assert.equal(image.format, 3, "not 8-bit colour-mapped");
           assert.equal(image.width, width);
           assert.equal(image.height, height);
+          assert.equal(image.palette.length, 256, "colour table size: the GIF's (the fixtures' encoder writes 256 entries)");
           assert.equal(image.dataLength, image.expectedLength, "bitmap data length");
           assert.ok(image.padding.every((b) => b === 0), "row padding is not zero");
-          // Colours as the GIF has them, transparent where its transparent index is.
+          // The GIF's own indices, and its colours: transparent where its transparent index is.
           for (let y = 0; y < height; y++)
             for (let x = 0; x < width; x++) {
-              const index = gifPicture.index(x, y);
-              const [r, g, b, a] = image.palette[image.rows[y][x]];
-              if (index === 0) assert.equal(a, 0, `pixel ${x},${y} should be transparent`);
-              else assert.deepEqual([r, g, b, a], [...gifPicture.palette[index], 255], `pixel ${x},${y}`);
+              const index = model.index(x, y);
+              assert.equal(image.rows[y][x], index, `index of pixel ${x},${y}`);
+              const entry = image.palette[index];
+              if (!transparent) assert.deepEqual(entry, model.palette[index], `colour of pixel ${x},${y}`);
+              else if (index === model.transparentIndex) assert.equal(entry[3], 0, `pixel ${x},${y} should be transparent`);
+              else assert.deepEqual(entry, [...model.palette[index], 255], `pixel ${x},${y}`);
               // Players read these colours as premultiplied by alpha.
-              assert.ok(r <= a && g <= a && b <= a, `pixel ${x},${y}: colour ${[r, g, b]} exceeds alpha ${a}`);
+              if (transparent) assert.ok(entry[0] <= entry[3] && entry[1] <= entry[3] && entry[2] <= entry[3], `pixel ${x},${y}: colour ${entry} exceeds its alpha`);
             }
+          // Noise is stored as it is, in deflate's stored blocks; what deflate shrinks is deflated at its best level.
+          if (testCase.picture.stored) assert.deepEqual(image.zlib, { level: 0, stored: true }, "the noisy pixels are not stored");
+          else assert.deepEqual(image.zlib, { level: 3, stored: false }, "the pixels are not deflated at the best level");
           const bitmap = movie.tags.find((t) => t.type === swf.TagType.DefineBitmap);
+          assert.equal(bitmap.mediaType, transparent ? "image/x-swf-lossless2" : "image/x-swf-lossless1", "swf-parser reads another kind of bitmap");
           assert.equal(bitmap.width, width, "swf-parser reads another width");
           assert.equal(bitmap.height, height, "swf-parser reads another height");
         });

@@ -1,7 +1,8 @@
-// Writes the test pictures tests/data/browser-button.jpg and
-// tests/data/browser-transparent.gif. Run once by hand (node lib/make-fixtures.mjs);
-// the outputs are committed. The JPEG comes from Chromium's own encoder, the GIF
-// from the small encoder below.
+// Writes the test pictures tests/data/browser-button.jpg,
+// tests/data/browser-transparent.gif and tests/data/browser-opaque.gif. Run once
+// by hand (node lib/make-fixtures.mjs); the outputs are committed. The JPEG
+// comes from Chromium's own encoder, the GIFs from the small encoder below,
+// which also makes the noisy GIF the tests write for themselves.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { dataDir } from "./env.mjs";
@@ -13,6 +14,7 @@ export const gifPicture = {
   width: 60,
   height: 36,
   transparentColumns: 20,
+  transparentIndex: 0,
   palette: [
     [255, 0, 255],
     [220, 20, 20],
@@ -26,6 +28,47 @@ export const gifPicture = {
   },
 };
 
+// 61 x 37, no transparent colour: four blocks of colour (odd sizes, so rows
+// are padded and a swapped width and height show).
+export const opaqueGifPicture = {
+  width: 61,
+  height: 37,
+  palette: [
+    [250, 200, 30],
+    [30, 120, 200],
+    [40, 160, 60],
+    [200, 40, 160],
+  ],
+  index(x, y) {
+    return (x < 30 ? 0 : 2) + (y < 18 ? 0 : 1);
+  },
+};
+
+// A small xorshift generator: the same noise on every run.
+function noise(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state ^= state << 13;
+    state >>>= 0;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    state >>>= 0;
+    return state >>> 24;
+  };
+}
+
+// 280 x 240, no transparent colour: 256 random colours in random order, which
+// deflate cannot shrink, except two 12 x 12 blocks of one colour each to look at.
+export const noisyGifPicture = (() => {
+  const width = 280, height = 240;
+  const next = noise(20240607);
+  const palette = Array.from({ length: 256 }, () => [next(), next(), next()]);
+  const pixels = Uint8Array.from({ length: width * height }, () => next());
+  const blocks = [{ x: 20, y: 20, index: 200 }, { x: 230, y: 190, index: 30 }];
+  for (const b of blocks) for (let y = b.y; y < b.y + 12; y++) pixels.fill(b.index, y * width + b.x, y * width + b.x + 12);
+  return { width, height, palette, blocks, index: (x, y) => pixels[y * width + x] };
+})();
+
 // GIF89a with one image, a 256-entry global palette and LZW codes kept at 9 bits
 // by sending a clear code before the code table would grow.
 export function encodeGif(picture) {
@@ -37,7 +80,7 @@ export function encodeGif(picture) {
   u16(height);
   bytes.push(0xf7, 0, 0); // global table, 8 bits colour resolution, 256 entries
   for (let i = 0; i < 256; i++) bytes.push(...(picture.palette[i] ?? [0, 0, 0]));
-  bytes.push(0x21, 0xf9, 4, 0x01, 0, 0, 0, 0); // graphic control: transparent index 0
+  if (picture.transparentIndex !== undefined) bytes.push(0x21, 0xf9, 4, 0x01, 0, 0, picture.transparentIndex, 0); // graphic control
   bytes.push(0x2c);
   u16(0);
   u16(0);
@@ -112,5 +155,6 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     await browser.close();
   }
   writeFileSync(join(dataDir, "browser-transparent.gif"), encodeGif(gifPicture));
-  console.log("wrote browser-button.jpg and browser-transparent.gif in", dataDir);
+  writeFileSync(join(dataDir, "browser-opaque.gif"), encodeGif(opaqueGifPicture));
+  console.log("wrote browser-button.jpg, browser-transparent.gif and browser-opaque.gif in", dataDir);
 }

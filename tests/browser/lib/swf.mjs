@@ -12,6 +12,7 @@ export const TagCode = Object.freeze({
   DefineShape: 2,
   PlaceObject: 4,
   SetBackgroundColor: 9,
+  DefineBitsLossless: 20,
   DefineBitsJPEG2: 21,
   DefineShape2: 22,
   PlaceObject2: 26,
@@ -219,9 +220,11 @@ export function jpegSegments(bytes) {
 // Metadata a decoder never reads: APP1 to APP13, APP15 and comments.
 export const isDroppableJpegSegment = (marker) => (marker >= 0xe1 && marker <= 0xed) || marker === 0xef || marker === 0xfe;
 
-// DefineBitsLossless2 body, 8-bit colour-mapped: its palette (RGBA, as stored)
-// and its pixels as palette indices, row padding removed.
-export function readLossless2(body) {
+// A colour-mapped bitmap's body (DefineBitsLossless: RGB entries of 3 bytes;
+// DefineBitsLossless2: RGBA of 4), 8-bit colour-mapped: its palette as stored
+// and its pixels as palette indices, row padding removed, and what the zlib
+// stream says of itself.
+export function readColourMapped(body, entryBytes) {
   const buf = Buffer.from(body);
   const id = buf.readUInt16LE(0);
   const format = buf[2];
@@ -229,14 +232,40 @@ export function readLossless2(body) {
   const height = buf.readUInt16LE(5);
   if (format !== 3) return { id, format, width, height };
   const colours = buf[7] + 1;
-  const data = inflateSync(buf.subarray(8));
+  const zlib = buf.subarray(8);
+  const data = inflateSync(zlib);
+  const table = colours * entryBytes;
   const palette = [];
-  for (let i = 0; i < colours; i++) palette.push([...data.subarray(i * 4, i * 4 + 4)]);
+  for (let i = 0; i < colours; i++) palette.push([...data.subarray(i * entryBytes, (i + 1) * entryBytes)]);
   const stride = Math.ceil(width / 4) * 4;
-  const expectedLength = colours * 4 + stride * height;
+  const expectedLength = table + stride * height;
   const rows = [];
-  for (let y = 0; y < height; y++) rows.push([...data.subarray(colours * 4 + y * stride, colours * 4 + y * stride + width)]);
+  for (let y = 0; y < height; y++) rows.push([...data.subarray(table + y * stride, table + y * stride + width)]);
   const padding = [];
-  for (let y = 0; y < height; y++) padding.push(...data.subarray(colours * 4 + y * stride + width, colours * 4 + (y + 1) * stride));
-  return { id, format, width, height, palette, rows, padding, dataLength: data.length, expectedLength };
+  for (let y = 0; y < height; y++) padding.push(...data.subarray(table + y * stride + width, table + (y + 1) * stride));
+  return { id, format, width, height, palette, rows, padding, dataLength: data.length, expectedLength, zlib: zlibForm(zlib, data.length) };
+}
+
+// The zlib header's compression level class (FLEVEL: 0 fastest ... 3 best), and
+// whether every deflate block is a stored one (type 00, LEN and NLEN agreeing)
+// holding, in all, the inflated length and then the Adler-32.
+export function zlibForm(zlib, inflatedLength) {
+  const level = zlib[1] >> 6;
+  let pos = 2, held = 0, stored = true;
+  for (;;) {
+    if (pos + 5 > zlib.length || ((zlib[pos] >> 1) & 3) !== 0) {
+      stored = false;
+      break;
+    }
+    const length = zlib.readUInt16LE(pos + 1);
+    if ((length ^ zlib.readUInt16LE(pos + 3)) !== 0xffff) {
+      stored = false;
+      break;
+    }
+    held += length;
+    const final = zlib[pos] & 1;
+    pos += 5 + length;
+    if (final) break;
+  }
+  return { level, stored: stored && held === inflatedLength && pos + 4 === zlib.length };
 }
