@@ -30,6 +30,7 @@ constexpr char CutShort[] = "the file is cut short";
 constexpr char TagOverrun[] = "the file is damaged (a tag's contents run past the tag's end)";
 constexpr char ListOverrun[] = "the file is damaged (an action runs past the end of its action list)";
 constexpr char ActionOverrun[] = "the file is damaged (an action's contents run past the action's end)";
+constexpr char TooMuchText[] = "its buttons hold more than 16 MiB of text, more than is read here";
 
 // Bytes from begin to end, read front to back; running past the end is a
 // Refusal with the reason given for this range.
@@ -304,6 +305,39 @@ qint64 textSize(const ActionText &text)
     return text ? text->size() : 0;
 }
 
+// What a field costs against MaxInspectedText beyond its text: about its
+// JSON, so that a million one-byte assignments cannot fill the memory either.
+constexpr qint64 FieldCost = 16;
+constexpr qint64 LinkCost = 32;
+
+// Deeper than twice this, the bottom of the abstract stack is let go (and
+// reads as unknown): action lists that players run stay far below it, and a
+// hostile one cannot grow a stack many times the size of the file.
+constexpr std::size_t MaxStackDepth = 4096;
+
+class AbstractStack {
+public:
+    void push(ActionText value)
+    {
+        if (values_.size() >= 2 * MaxStackDepth)
+            values_.erase(values_.begin(), values_.begin() + MaxStackDepth);
+        values_.push_back(std::move(value));
+    }
+    // Below the bottom, players pop undefined.
+    ActionText pop()
+    {
+        if (values_.empty())
+            return std::nullopt;
+        ActionText top = std::move(values_.back());
+        values_.pop_back();
+        return top;
+    }
+    void forget() { values_.clear(); }
+
+private:
+    std::vector<ActionText> values_;
+};
+
 class Reading {
 public:
     explicit Reading(int version) : version_(version) {}
@@ -316,17 +350,10 @@ public:
     // read where it stands.
     void runActions(Cursor list, const QString &condition)
     {
-        std::vector<ActionText> stack;
+        AbstractStack stack;
         std::vector<QString> pool;
         std::vector<std::pair<ActionText, ActionText>> fields;
         qint64 fieldsText = 0;
-        const auto pop = [&stack]() -> ActionText {
-            if (stack.empty())
-                return std::nullopt; // players pop undefined
-            ActionText top = std::move(stack.back());
-            stack.pop_back();
-            return top;
-        };
         while (!list.atEnd()) {
             const std::uint8_t code = list.u8();
             if (code == 0x00)
@@ -336,7 +363,7 @@ public:
             switch (code) {
             case 0x96: // Push
                 while (!body.atEnd())
-                    stack.push_back(pushedValue(body, pool));
+                    stack.push(pushedValue(body, pool));
                 break;
             case 0x88: { // ConstantPool: replaces the one before
                 pool.clear();
@@ -346,16 +373,18 @@ public:
                 break;
             }
             case 0x1D: { // SetVariable: value on top, name below
-                ActionText value = pop();
-                ActionText name = pop();
-                fieldsText += textSize(name) + textSize(value) + 8;
+                ActionText value = stack.pop();
+                ActionText name = stack.pop();
+                fieldsText += textSize(name) + textSize(value) + FieldCost;
+                if (text_ + fieldsText > MaxInspectedText)
+                    refuse(TooMuchText);
                 fields.emplace_back(std::move(name), std::move(value));
                 break;
             }
             case 0x9A: { // GetURL2: target on top, URL below
                 const std::uint8_t flags = body.u8();
-                ActionText window = pop();
-                ActionText url = pop();
+                ActionText window = stack.pop();
+                ActionText url = stack.pop();
                 addLink(condition, std::move(url), std::move(window), methodOf(flags), fields, fieldsText);
                 break;
             }
@@ -366,25 +395,26 @@ public:
                 break;
             }
             case 0x4C: { // PushDuplicate
-                ActionText top = pop();
-                stack.push_back(top);
-                stack.push_back(std::move(top));
+                ActionText top = stack.pop();
+                stack.push(top);
+                stack.push(std::move(top));
                 break;
             }
             case 0x4D: { // StackSwap
-                ActionText top = pop();
-                ActionText below = pop();
-                stack.push_back(std::move(top));
-                stack.push_back(std::move(below));
+                ActionText top = stack.pop();
+                ActionText below = stack.pop();
+                stack.push(std::move(top));
+                stack.push(std::move(below));
                 break;
             }
             default: {
                 const StackEffect effect = stackEffect(code);
                 if (effect.unknown)
-                    stack.clear();
+                    stack.forget();
                 for (int i = 0; i < effect.pops; ++i)
-                    pop();
-                stack.insert(stack.end(), effect.pushes, std::nullopt);
+                    stack.pop();
+                for (int i = 0; i < effect.pushes; ++i)
+                    stack.push(std::nullopt);
             }
             }
         }
@@ -425,9 +455,9 @@ private:
     void addLink(const QString &condition, ActionText url, ActionText window, GetUrl2::Method method,
                  const std::vector<std::pair<ActionText, ActionText>> &fields, qint64 fieldsText)
     {
-        text_ += 32 + condition.size() + textSize(url) + textSize(window) + fieldsText;
+        text_ += LinkCost + condition.size() + textSize(url) + textSize(window) + fieldsText;
         if (text_ > MaxInspectedText)
-            refuse("its buttons hold more than 16 MiB of text, more than is read here");
+            refuse(TooMuchText);
         links_.push_back(ButtonLink{condition, std::move(url), std::move(window), method, fields});
     }
 

@@ -19,9 +19,9 @@ namespace swf {
 
 // The largest file read, and the largest movie a CWS file may inflate to.
 inline constexpr qint64 MaxMovieBytes = 256 * 1024 * 1024;
-// The most text (UTF-16 units of URLs, windows and fields, over all entries)
-// that a reading collects; a hostile file could otherwise repeat one long
-// constant-pool string millions of times.
+// The most text (UTF-16 units of URLs, windows and fields over all entries,
+// and a few for each entry and field) that a reading collects; a hostile
+// file could otherwise repeat one long constant-pool string millions of times.
 inline constexpr qint64 MaxInspectedText = 16 * 1024 * 1024;
 
 // A value the actions hand over: a constant string, or nothing when it is

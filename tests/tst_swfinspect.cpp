@@ -331,6 +331,16 @@ void TestSwfInspect::buttons_data()
                                  action(0x1D) + getUrl2(0x02) + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "https://c.example/", "window": "_blank", "method": "POST", )"
                       R"("fields": [["k", "k"]]}])");
+    // Thousands of values over the URL are kept track of; a stack deeper than
+    // players need lets its bottom go, which then reads as unknown.
+    const auto buried = [](int depth) {
+        return push({"u", "w"}) + action(0x96, QByteArray(depth, '\x02')) + QByteArray(depth, '\x17') + getUrl2(0x02) +
+               EndAction;
+    };
+    QTest::newRow("a URL under 4000 values") << buttonOn(Release, buried(4000))
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+    QTest::newRow("a URL under 60000 values") << buttonOn(Release, buried(60000))
+        << QByteArray(R"([{"condition": "release", "url": null, "window": null, "method": "POST", "fields": []}])");
     QTest::newRow("unknown actions skipped by their length")
         << buttonOn(Release, push({"u", "w"}) + action(0xA5, QByteArray("\x9A\x01\x00\x02\x83\x00", 6)) +
                                  action(0x70) + action(0x06) + action(0x81, QByteArray("\x02\x00", 2)) + getUrl2(0x02) +
@@ -700,6 +710,9 @@ void TestSwfInspect::repeatedTextBounded()
                                                             getUrl("u", "w") + EndAction) + EndTag);
     QCOMPARE(parsed(inspect(fewer)).value(QLatin1String("buttons")).toArray()[0].toObject()
                  .value(QLatin1String("fields")).toArray().size(), 100);
+    // A million and more assignments of a byte each, with no GetURL after them.
+    const QByteArray manyFields = movie(8, buttonOn(Release, QByteArray(1100000, '\x1D') + EndAction) + EndTag);
+    QCOMPARE(reasonOf(manyFields), QStringLiteral("Could not read button.swf: its buttons hold more than 16 MiB of text, more than is read here"));
 }
 
 void TestSwfInspect::fileErrors_data()
