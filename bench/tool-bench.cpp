@@ -7,7 +7,10 @@
 //   --batch of 500 small buttons          against replace-floor, which only replaces
 //                                          500 files atomically with the picture's bytes
 //                                          (goal: at most 1.5 x)
-// then the bytes of the button of each of the bench's five pictures.
+// then where the time of one small button goes, from stages run in turn (a
+// process that does nothing; one that loads Qt Core; one that also makes the
+// application object; tollendar-make --version; the button), and the bytes
+// of the button of each of the bench's five pictures.
 //
 //   tool-bench [PAIRS]   PAIRS for the single buttons (default 100); the batch takes a third
 //                        of them, at least 30
@@ -257,6 +260,33 @@ int main(int argc, char **argv)
     }
     std::printf("\nIn the batch one button takes %.3f ms; alone, with its own process, %.2f ms.\n",
                 batchMs / BatchButtons, singleMs);
+
+    // Each stage does what the one before it does and more; run in turn,
+    // each round starting with the next one.
+    const std::vector<std::pair<const char *, Command>> stages = {
+        {"a process that does nothing (true)", {"true"}},
+        {"+ loading Qt Core and the libraries it needs (a program linking Qt Core that ends at once)", {CORE_MINIMAL}},
+        {"+ the application object (QCoreApplication)", {CORE_MINIMAL, "app"}},
+        {"+ tollendar-make's own libraries and its command line (--version)", {tool, "--version"}},
+        {"+ the button of the small JPEG: read, build, replace the SWF", {tool, buttonFile(smallJpeg), "small.swf"}},
+    };
+    std::vector<std::vector<double>> stageMs(stages.size());
+    for (const auto &stage : stages)
+        runOnce(stage.second);
+    for (int round = 0; round < pairs; ++round)
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            const std::size_t k = (i + std::size_t(round)) % stages.size();
+            stageMs[k].push_back(runOnce(stages[k].second));
+        }
+    std::printf("\nWhere the time of the small JPEG's button goes (%d rounds, medians):\n\n| stage | ms | more than the "
+                "stage before |\n|---|---|---|\n",
+                pairs);
+    double before = 0;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const double ms = median(stageMs[i]);
+        std::printf("| %s | %.2f | %+.2f |\n", stages[i].first, ms, i == 0 ? ms : ms - before);
+        before = ms;
+    }
 
     std::printf("\nBytes of the button of each of the bench's five pictures (tollendar-make, default options):\n\n"
                 "| picture | picture bytes | button bytes | form | bitmap tag |\n|---|---|---|---|---|\n");

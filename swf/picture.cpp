@@ -57,26 +57,34 @@ QByteArray readWhole(const QString &path, const QString &name)
     // writer): only regular files are opened.
     if (!info.isFile())
         fail(name, QStringLiteral("it is not a regular file"));
-    if (info.size() > MaxPictureFileBytes)
+    const auto tooLarge = [&name] {
         fail(name, QStringLiteral("the file is larger than any button picture can be (%1 MiB)")
                        .arg(MaxPictureFileBytes >> 20));
+    };
+    if (info.size() > MaxPictureFileBytes)
+        tooLarge();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(name, file.errorString());
-    // In pieces, and bounded as it goes: the file may grow while it is read.
-    QByteArray bytes;
-    bytes.reserve(info.size());
+    // Straight into one buffer of the file's size, and a byte more to see a
+    // file that grows while it is read (bounded as it goes): pieces joined
+    // would touch a large picture's bytes twice.
+    QByteArray bytes(info.size() + 1, Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
-        const QByteArray piece = file.read(4 * 1024 * 1024);
-        if (file.error() != QFileDevice::NoError)
+        if (used == bytes.size()) {
+            if (used > MaxPictureFileBytes)
+                tooLarge();
+            bytes.resize(std::min<qsizetype>(2 * used, MaxPictureFileBytes + 1));
+        }
+        const qint64 got = file.read(bytes.data() + used, bytes.size() - used);
+        if (got < 0)
             fail(name, file.errorString());
-        if (piece.isEmpty())
+        if (got == 0)
             break;
-        bytes += piece;
-        if (bytes.size() > MaxPictureFileBytes)
-            fail(name, QStringLiteral("the file is larger than any button picture can be (%1 MiB)")
-                           .arg(MaxPictureFileBytes >> 20));
+        used += qsizetype(got);
     }
+    bytes.truncate(used);
     return bytes;
 }
 
