@@ -2,8 +2,6 @@
 // real save dialog, "Change", "Custom", the help documents, the error report.
 #include "tests/ui/uitest.h"
 
-#include "settings/codes.h"
-
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -35,24 +33,32 @@ private slots:
 
     void cleanup() { endTest(); }
 
+    // Entries by their place in the list, with the code each one stands for.
     void currencyPick_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
-        int index = 0;
-        for (const auto &entry : tollendar::currencyTable())
-            QTest::newRow(entry.name) << index++ << QString::fromUtf8(entry.code);
-        QTest::newRow("no entry selected, empty text") << -1 << QStringLiteral("1");
+        QTest::newRow("first") << 0 << "US Dollars" << "1";
+        QTest::newRow("second") << 1 << "Canadian Dollar (CAD)" << "2";
+        QTest::newRow("third") << 2 << "French Franc (FRF)" << "33";
+        QTest::newRow("ninth") << 8 << "Euro (EUR)" << "85";
+        QTest::newRow("twenty-first") << 20 << "Lithuanian Litas (LTL)" << "97";
+        QTest::newRow("twenty-second") << 21 << "Gram (g)" << "8888";
+        QTest::newRow("last") << 22 << "Troy Ounce (oz)" << "9999";
+        QTest::newRow("no entry selected, empty text") << -1 << "" << "1";
     }
 
     void currencyPick()
     {
         QFETCH(int, index);
+        QFETCH(QString, name);
         QFETCH(QString, code);
         // Leave the start entry first, so that every row is a change of entry.
         form->comboBox1->setCurrentIndex(index == 1 ? 2 : 1);
         form->quantity->setText(QStringLiteral("unchanged"));
         form->comboBox1->setCurrentIndex(index);
+        QCOMPARE(form->comboBox1->currentText(), name);
         QCOMPARE(form->quantity->text(), code);
         QCOMPARE(form->tax->text(), QStringLiteral("0"));
     }
@@ -60,20 +66,25 @@ private slots:
     void metalPick_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
-        int index = 0;
-        for (const auto &entry : tollendar::metalTable())
-            QTest::newRow(entry.name) << index++ << QString::fromUtf8(entry.code);
-        QTest::newRow("no entry selected, empty text") << -1 << QStringLiteral("1");
+        QTest::newRow("first") << 0 << "Buyer's Choice" << "0";
+        QTest::newRow("second") << 1 << "Gold" << "1";
+        QTest::newRow("third") << 2 << "Silver" << "2";
+        QTest::newRow("fourth") << 3 << "Platinum" << "3";
+        QTest::newRow("last") << 4 << "Palladium" << "4";
+        QTest::newRow("no entry selected, empty text") << -1 << "" << "1";
     }
 
     void metalPick()
     {
         QFETCH(int, index);
+        QFETCH(QString, name);
         QFETCH(QString, code);
         form->comboBox2->setCurrentIndex(index == 1 ? 2 : 1);
         form->tax->setText(QStringLiteral("unchanged"));
         form->comboBox2->setCurrentIndex(index);
+        QCOMPARE(form->comboBox2->currentText(), name);
         QCOMPARE(form->tax->text(), code);
         QCOMPARE(form->quantity->text(), QStringLiteral("1"));
     }

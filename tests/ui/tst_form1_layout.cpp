@@ -2,7 +2,6 @@
 // visibility, stacking, focus order, menus, artwork.
 #include "tests/ui/uitest.h"
 
-#include "settings/codes.h"
 #include "ui/layoutscale.h"
 #include "ui/picturebutton.h"
 
@@ -284,12 +283,15 @@ private slots:
             QVERIFY(box->isEditable());
             QCOMPARE(box->insertPolicy(), QComboBox::NoInsert);
         }
-        QStringList currencies;
-        for (const auto &entry : tollendar::currencyTable())
-            currencies << QString::fromUtf8(entry.name);
-        QStringList metals;
-        for (const auto &entry : tollendar::metalTable())
-            metals << QString::fromUtf8(entry.name);
+        // Written out, so that an entry moved or renamed in the code's table shows here.
+        const QStringList currencies = {
+            "US Dollars", "Canadian Dollar (CAD)", "French Franc (FRF)", "Swiss Francs (CHF)",
+            "Gt. Britain Pound (GBP)", "Deutschemark (DEM)", "Australian Dollar (AUD)", "Japanese Yen (JPY)",
+            "Euro (EUR)", "Belgian Franc (BEF)", "Austrian Schilling (ATS)", "Greek Drachma (GRD)",
+            "Spanish Peseta (ESP)", "Irish Pound (IEP)", "Italian Lira (ITL)", "Luxembourg Franc (LUF)",
+            "Dutch Guilder (NLG)", "Portuguese Escudo (PTE)", "Finnish Markka (FIM)", "Estonian Kroon (EEK)",
+            "Lithuanian Litas (LTL)", "Gram (g)", "Troy Ounce (oz)"};
+        const QStringList metals = {"Buyer's Choice", "Gold", "Silver", "Platinum", "Palladium"};
         const auto entries = [](QComboBox *box) {
             QStringList list;
             for (int i = 0; i < box->count(); ++i)
