@@ -394,11 +394,16 @@ private slots:
 
     // --- command line -------------------------------------------------------
 
+    // The defaults of the folder started in are read first, then the button
+    // file, whose values win; the program folder's defaults are not read at load.
     void commandLineWithAnExistingFile()
     {
         QVERIFY(QDir().mkpath(path("prog")));
         uitest::writeJpeg(path("prog/egold9.jpg"), 50, 25);
-        uitest::writeBytes(path("defaults.tnd"), "from defaults\r\ndefault account\r\nr\r\nPOST\r\n");
+        uitest::writeBytes(path("defaults.tnd"),
+                           "from defaults\r\ndefault account\r\nr\r\nPOST\r\nc\r\nLINK\r\ni\r\negold1.jpg\r\nYes\r\n");
+        uitest::writeBytes(path("prog/defaults.tnd"),
+                           "program's defaults\r\nits account\r\npr\r\nGET\r\npc\r\nPOST\r\npi\r\negold1.jpg\r\nNo\r\n");
         QStringList values = sample;
         values[4] = QString();
         values[12] = QStringLiteral("egold9.jpg");
@@ -411,6 +416,7 @@ private slots:
         values[12] = native("prog/egold9.jpg");
         QCOMPARE(thirteen(), values);
         QCOMPARE(form->pictureBox2->size(), QSize(50, 25));
+        QVERIFY(form->javascript->isChecked()); // by the defaults of the folder started in
     }
 
     // As a merchant would: save a button and keep defaults, quit, start again
