@@ -333,12 +333,88 @@ private slots:
 
     void pdfIsIllustrated()
     {
-        // Three stock buttons and two diagrams.
+        // Three stock buttons, and the button inside each of the two diagrams.
         bool ok = false;
         const QString list = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath()}, &ok));
         QVERIFY(ok);
         const QStringList rows = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
         QVERIFY2(rows.size() >= 5, qPrintable(list));
+    }
+
+    void pdfDiagramsAreDrawnNotPictures()
+    {
+        // Lettering of the two diagrams: text a reader finds, as it would not
+        // be in a picture of the diagram.
+        bool ok = false;
+        const QString text = squeezed(QString::fromUtf8(run(QStringLiteral("pdftotext"), {pdfPath(), QStringLiteral("-")}, &ok)));
+        QVERIFY(ok);
+        for (const char *needle : {"www.example.com/shop/", "embeds", "loadMovie", "from Tollendar", "Gold Coin Shop",
+                                   "http://www.example.com/shop/index.htm", "buttonHolder: mybutton.swf"})
+            QVERIFY2(text.contains(QLatin1String(needle)), needle);
+    }
+
+    void pdfEmbedsFontSubsets()
+    {
+        // pdffonts: name, type (two words), encoding, then emb, sub, uni as yes/no.
+        bool ok = false;
+        const QString list = QString::fromUtf8(run(QStringLiteral("pdffonts"), {pdfPath()}, &ok));
+        QVERIFY(ok);
+        const QStringList rows = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY2(rows.size() >= 3, qPrintable(list)); // regular, bold, monospaced at least
+        static const QRegularExpression row(QStringLiteral("^([A-Z]{6})\\+(\\S+)\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+        for (const QString &line : rows) {
+            const auto m = row.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("not a tagged subset: ") + line));
+            QCOMPARE(m.captured(3), QStringLiteral("yes")); // embedded
+            QCOMPARE(m.captured(4), QStringLiteral("yes")); // subset
+        }
+    }
+
+    void pdfIsTheSameForTheSameInput_data()
+    {
+        QTest::addColumn<QByteArray>("epoch");
+        QTest::addColumn<QString>("date"); // as pdfinfo -isodates shows it; empty: no date at all
+        QTest::newRow("no SOURCE_DATE_EPOCH") << QByteArray() << QString();
+        QTest::newRow("SOURCE_DATE_EPOCH") << QByteArray("1700000000") << QStringLiteral("2023-11-14T22:13:20Z");
+    }
+
+    void pdfIsTheSameForTheSameInput()
+    {
+#ifndef TOLLENDAR_MAKEPDF
+        QSKIP("the PDF's generator is built by the Linux build");
+#else
+        QFETCH(QByteArray, epoch);
+        QFETCH(QString, date);
+        // Two runs, in different time zones: the same bytes.
+        QList<QByteArray> made;
+        for (const char *zone : {"UTC", "Pacific/Auckland"}) {
+            const QString out = work.filePath(QStringLiteral("made-%1.pdf").arg(made.size()));
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TZ"), QLatin1String(zone));
+            environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+            if (!epoch.isEmpty())
+                environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
+            process.setProcessEnvironment(environment);
+            const QString source = QStringLiteral(TOLLENDAR_SOURCE_DIR);
+            process.start(QStringLiteral(TOLLENDAR_MAKEPDF),
+                          {source + QStringLiteral("/docs/help/tollendarinflash.html"), out, source + QStringLiteral("/stock")});
+            QVERIFY(process.waitForFinished(120000));
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                     process.readAllStandardError().constData());
+            made << testfiles::readFile(out);
+            QVERIFY(!made.last().isEmpty());
+        }
+        QVERIFY(made[0] == made[1]);
+
+        bool ok = false;
+        const QString info = QString::fromUtf8(
+            run(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), work.filePath(QStringLiteral("made-0.pdf"))}, &ok));
+        QVERIFY(ok);
+        const auto created = QRegularExpression(QStringLiteral("^CreationDate:\\s+(\\S+)$"), QRegularExpression::MultilineOption)
+                                 .match(info);
+        QCOMPARE(created.hasMatch() ? created.captured(1) : QString(), date);
+#endif
     }
 };
 
