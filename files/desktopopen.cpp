@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <QProcess>
+#include <QStandardPaths>
 #endif
 
 namespace tollendar {
@@ -20,8 +21,9 @@ DocumentOpener &standIn()
     return opener;
 }
 
-#ifdef Q_OS_WIN
 constexpr char NoProgram[] = "no program is set up to show it";
+
+#ifdef Q_OS_WIN
 
 QString shellError(quintptr result)
 {
@@ -43,6 +45,22 @@ QString shellError(quintptr result)
 }
 #endif
 
+#ifndef Q_OS_WIN
+// xdg-open's exit statuses, for the user.
+QString openerFailure(int exitCode)
+{
+    switch (exitCode) {
+    case 2:
+        return QStringLiteral("the file does not exist");
+    case 3: // a tool the desktop needs is missing
+    case 4: // the desktop's program failed, or there is none
+        return QLatin1String(NoProgram);
+    default:
+        return QStringLiteral("the desktop's opener (xdg-open) failed with exit status %1").arg(exitCode);
+    }
+}
+#endif
+
 } // namespace
 
 void setDocumentOpener(DocumentOpener opener)
@@ -52,9 +70,15 @@ void setDocumentOpener(DocumentOpener opener)
 
 std::optional<QString> openWithDesktop(const QString &path)
 {
+    return openWithDesktop(path, {});
+}
+
+std::optional<QString> openWithDesktop(const QString &path, OpenerFailure failedLater)
+{
     if (standIn())
         return standIn()(path);
 #ifdef Q_OS_WIN
+    Q_UNUSED(failedLater); // the shell answers at once
     // The shell may hand the document to an extension through COM, which
     // needs the calling thread in an apartment (the window's is one already).
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -68,15 +92,46 @@ std::optional<QString> openWithDesktop(const QString &path)
         return std::nullopt;
     return shellError(result);
 #else
-    // The desktop's own opener, left running on its own: it hands the
-    // document to the program the desktop associates with its type.
-    QProcess opener;
-    opener.setProgram(QStringLiteral("xdg-open"));
-    opener.setArguments({path});
-    opener.setStandardInputFile(QProcess::nullDevice());
-    if (opener.startDetached())
-        return std::nullopt;
-    return QStringLiteral("the desktop's opener (xdg-open) could not be started: %1").arg(opener.errorString());
+    const QString program = QStringLiteral("xdg-open");
+    const auto cannotStart = [&](const QString &why) {
+        return QStringLiteral("the desktop's opener (%1) could not be started: %2").arg(program, why);
+    };
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return QStringLiteral("the desktop's opener (%1) is not installed").arg(program);
+    if (!failedLater) {
+        // Left running on its own: it hands the document to the program the
+        // desktop associates with its type.
+        QProcess opener;
+        opener.setProgram(program);
+        opener.setArguments({path});
+        opener.setStandardInputFile(QProcess::nullDevice());
+        if (opener.startDetached())
+            return std::nullopt;
+        return cannotStart(opener.errorString());
+    }
+    // Without a parent, so that nothing ends it when the window closes: it
+    // goes once it has ended. Its output goes where the program's goes, so
+    // that no full pipe can ever hold up the viewer.
+    auto *opener = new QProcess;
+    opener->setProgram(program);
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failedLater = std::move(failedLater)](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status != QProcess::NormalExit)
+                             failedLater(QStringLiteral("the desktop's opener (xdg-open) stopped unexpectedly"));
+                         else if (exitCode != 0)
+                             failedLater(openerFailure(exitCode));
+                     });
+    opener->start();
+    if (!opener->waitForStarted()) {
+        const QString reason = cannotStart(opener->errorString());
+        delete opener;
+        return reason;
+    }
+    return std::nullopt;
 #endif
 }
 

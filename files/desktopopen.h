@@ -15,6 +15,14 @@ namespace tollendar {
 // is known here.
 [[nodiscard]] std::optional<QString> openWithDesktop(const QString &path);
 
+// The same for a program with an event loop, which hears of a failure that
+// comes after the start: on Linux the opener is watched without waiting for
+// it, and when it ends with a failure (no program for the type, say),
+// `failedLater` is called with the reason from the event loop. The opener and
+// the viewer it starts outlive the program.
+using OpenerFailure = std::function<void(const QString &reason)>;
+[[nodiscard]] std::optional<QString> openWithDesktop(const QString &path, OpenerFailure failedLater);
+
 // Tests put a stand-in in place of the desktop, so that no viewer starts;
 // an empty function brings the desktop back.
 using DocumentOpener = std::function<std::optional<QString>(const QString &path)>;

@@ -795,8 +795,7 @@ void TestRobustFiles::toolOpen()
     environment.insert(QStringLiteral("PATH"), openers.path());
     environment.insert(QStringLiteral("TOLLENDAR_ASKED"), record);
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":1"));
-    const QString failure =
-        QStringLiteral("the desktop's opener (xdg-open) could not be started: execv: No such file or directory");
+    const QString failure = QStringLiteral("the desktop's opener (xdg-open) is not installed");
 #endif
     const Run run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {}, environment);
     QCOMPARE(run.out, native(work.filePath("b.swf")) + '\n' + page + '\n');

@@ -3,9 +3,11 @@
 #include "ui/layoutscale.h"
 #include "ui/picturebutton.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,29 @@ namespace {
 
 // Values are free text of any length; Qt's line edits stop at 32767 characters by default.
 constexpr int NoLengthLimit = std::numeric_limits<int>::max();
+
+// A drop-down that the pointer only passes over while the form is scrolled
+// must not change: the wheel goes on to the canvas unless the box has the focus.
+class WheelNeedsFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = static_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Wheel || box->hasFocus())
+            return false;
+        event->ignore();
+        for (QWidget *above = box->parentWidget(); above; above = above->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(above)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                break;
+            }
+        }
+        return true;
+    }
+};
 
 } // namespace
 
@@ -80,6 +105,10 @@ QComboBox *comboBox(QWidget *parent, const char *name, QRect geometry, const QSt
     box->setCompleter(nullptr);
     box->lineEdit()->setMaxLength(NoLengthLimit);
     box->addItems(entries);
+    // Focus by click or Tab only, never by the wheel.
+    box->setFocusPolicy(Qt::StrongFocus);
+    static WheelNeedsFocus *const wheelNeedsFocus = new WheelNeedsFocus(qApp);
+    box->installEventFilter(wheelNeedsFocus);
     return box;
 }
 

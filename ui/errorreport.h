@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/error.h"
+
 #include <QString>
 
 #include <exception>
@@ -29,6 +31,8 @@ void guarded(const QString &what, Handler &&handler)
 {
     try {
         handler();
+    } catch (const Error &error) {
+        reportError(what, error.message()); // the whole message, a NUL it quotes included
     } catch (const std::exception &error) {
         reportError(what, QString::fromUtf8(error.what()));
     }

@@ -34,7 +34,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
 
@@ -65,6 +68,23 @@ QStringList namesOf(const std::array<CodeEntry, N> &table)
 
 const QStringList PageMethods = {QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("LINK")};
 
+// The toolkit's own light palette, every role set, so that a dark desktop
+// theme never reaches the form: its artwork fixes its colours.
+QPalette lightPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette standard = fusion ? fusion->standardPalette() : QPalette(QColor(240, 240, 240));
+    QPalette light;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            light.setBrush(g, r, standard.brush(g, r));
+        }
+    }
+    return light;
+}
+
 } // namespace
 
 Form1::Form1(std::optional<QString> commandLine) : commandLine_(std::move(commandLine))
@@ -93,6 +113,7 @@ void Form1::InitializeComponent()
     setWindowTitle(QStringLiteral("Tollendar"));
     setWindowIcon(QIcon(loadArtwork(IconPicture, "png")));
     setFont(baseFont());
+    setPalette(lightPalette());
     createMenus();
     createCanvas();
     createPanel();
@@ -114,10 +135,15 @@ void Form1::createMenus()
 {
     mainMenu1 = new QMenuBar(this);
     mainMenu1->setObjectName(QStringLiteral("mainMenu1"));
+    mainMenu1->setFont(font());
     setMenuBar(mainMenu1);
     const auto addMenu = [&](const char *name, const QString &text) {
         QMenu *menu = mainMenu1->addMenu(text);
         menu->setObjectName(QLatin1String(name));
+        // A menu is a window of its own and would take the desktop's menu
+        // font and colours; it keeps the form's, as the menu bar does.
+        menu->setFont(font());
+        menu->setPalette(palette());
         menu->menuAction()->setObjectName(QLatin1String(name));
         return menu;
     };
@@ -520,14 +546,40 @@ void Form1::showPicture(const QString &path)
         throw Error(Error::Doing::ShowPicture, path, reader.errorString());
     pictureBox2->setPixmap(QPixmap::fromImage(image));
     pictureBox2->resize(image.size());
+    const QFileInfo shown(path);
+    shownPicture_ = {shown.absoluteFilePath(), shown.lastModified(), shown.size()};
 }
 
-void Form1::openDocument(const QString &name)
+void Form1::showAgainIfChanged()
+{
+    const QFileInfo now(shownPicture_.path);
+    if (shownPicture_.path.isEmpty() || !now.exists())
+        return; // writing the button reports a picture that is gone
+    if (now.lastModified() != shownPicture_.modified || now.size() != shownPicture_.size)
+        showPicture(shownPicture_.path);
+}
+
+void Form1::openDocument(const QString &name, const QString &what)
 {
     const QFileInfo info(name);
     if (!info.isFile())
         throw Error(Error::Doing::Open, name, QStringLiteral("the file does not exist"));
-    if (const std::optional<QString> problem = openWithDesktop(info.absoluteFilePath()))
+    const QString document = info.absoluteFilePath();
+    // The help needs a CHM viewer, which Linux desktops rarely have.
+    const bool help = info.suffix().compare(QLatin1String("chm"), Qt::CaseInsensitive) == 0;
+    // The window goes on while the opener runs; when it ends with a failure
+    // the report comes then. The form may be gone by that time.
+    const auto failedLater = [form = QPointer<Form1>(this), document, what, help](const QString &reason) {
+        if (!form)
+            return;
+        QString why = reason;
+#ifndef Q_OS_WIN
+        if (help)
+            why += QStringLiteral(" (to read the help, install a CHM viewer, e.g. xchm)");
+#endif
+        reportError(what, Error(Error::Doing::Open, document, why).message());
+    };
+    if (const std::optional<QString> problem = openWithDesktop(document, failedLater))
         throw Error(Error::Doing::Open, name, *problem);
 }
 
@@ -650,6 +702,9 @@ void Form1::saveFileDialog2_FileOk()
     ButtonSettings settings = currentSettings();
     if (settings.But_Name == pictureToWrite_.text)
         settings.But_Name = pictureToWrite_.picture;
+    // Edited in another program since it was shown: preview, stage and
+    // bitmap are made to agree.
+    showAgainIfChanged();
     writePaymentButton(settings, pictureBox2->size(), path);
     FileName->setText(path);
     DisplayButton();
@@ -665,7 +720,7 @@ void Form1::DisplayButton()
     if (javascript->isChecked())
         embed = EmbedFileNames{jfile, jfileshort};
     writeButtonDemoPage(QLatin1String(DemoPageFileName), QDir::toNativeSeparators(saveFileDialog2->fileName()), embed);
-    openDocument(QLatin1String(DemoPageFileName));
+    openDocument(QLatin1String(DemoPageFileName), QStringLiteral("Create Button"));
 }
 
 void Form1::createjavafile()
@@ -703,12 +758,13 @@ void Form1::menuItem7_Click()
 
 void Form1::menuItem9_Click()
 {
-    openDocument(QStringLiteral("egold.chm"));
+    openDocument(QStringLiteral("egold.chm"), QStringLiteral("Help > Contents"));
 }
 
 void Form1::menuItem10_Click()
 {
-    openDocument(QStringLiteral("tollendarinflash.pdf"));
+    openDocument(QStringLiteral("tollendarinflash.pdf"),
+                 QStringLiteral("Help > How do I use my button in Macromedia Flash?"));
 }
 
 } // namespace tollendar

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <QDateTime>
+
 #include <memory>
 #include <optional>
 
@@ -186,7 +188,8 @@ private:
     void setButName(const QString &text);
     void showPicture(const QString &path);
     void setSwatchColour(const QColor &colour);
-    void openDocument(const QString &name);
+    // `what` names the action in a report of a failure that comes later.
+    void openDocument(const QString &name, const QString &what);
 
     std::optional<QString> commandLine_;
     // But_Name's text when Create Button showed its dialog, and the picture it named then.
@@ -195,6 +198,15 @@ private:
         QString picture;
     };
     PictureToWrite pictureToWrite_;
+    // The file the preview shows, as it was when shown: the movie's size
+    // comes from the preview, which must not be older than the file.
+    struct ShownPicture {
+        QString path; // absolute
+        QDateTime modified;
+        qint64 size = -1;
+    };
+    ShownPicture shownPicture_;
+    void showAgainIfChanged();
     QList<QPointer<about>> aboutBoxes_;
 };
 

@@ -2,9 +2,9 @@
 
 #include "ui/layoutscale.h"
 
+#include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 
 namespace tollendar {
 
@@ -25,11 +25,24 @@ void PictureButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(3, 3, -3, -3);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // The style's own mark is a faint grey line, lost on the orange.
+        const QRect mark = rect().adjusted(3, 3, -4, -4);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(mark);
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawRect(mark);
     }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 } // namespace tollendar

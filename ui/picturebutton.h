@@ -6,7 +6,8 @@
 namespace tollendar {
 
 // A flat push button drawn as its picture, stretched to the button, with
-// the caption centred over it in white.
+// the caption centred over it in white, and a black-and-white dotted focus
+// mark that shows on any picture.
 class PictureButton : public QPushButton {
 public:
     PictureButton(const QString &text, const QString &picturePath, QWidget *parent);
@@ -15,6 +16,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QPixmap picture_;

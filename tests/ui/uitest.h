@@ -164,7 +164,7 @@ struct WindowTest {
 #ifdef Q_OS_WIN
         return QStringLiteral("no program is set up to show it");
 #else
-        return QStringLiteral("the desktop's opener (xdg-open) could not be started: execv: No such file or directory");
+        return QStringLiteral("the desktop's opener (xdg-open) is not installed");
 #endif
     }
     static QByteArray &pathBefore()
