@@ -1,13 +1,17 @@
 // Writes pictures of the loaded main window and of an About box, for the
-// documentation and for looking at the layout. Run in the program folder
+// documentation and for looking at the layout; and the window once more on a
+// dark desktop theme with the focus on Create Button. Run in the program folder
 // (build/bin), where the stock pictures lie: screenshots OUTPUT_FOLDER
 #include "ui/about.h"
 #include "ui/errorreport.h"
 #include "ui/form1.h"
+#include "ui/picturebutton.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPalette>
+#include <QPushButton>
 #include <QTextStream>
 
 #include <cstdio>
@@ -50,5 +54,17 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << QDir::toNativeSeparators(path) << '\n';
         return true;
     };
-    return save(window, QStringLiteral("form1.png")) && save(box, QStringLiteral("about.png")) ? 0 : 1;
+    if (!save(window, QStringLiteral("form1.png")) || !save(box, QStringLiteral("about.png")))
+        return 1;
+
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(40, 40, 40));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(235, 235, 235));
+    QApplication::setPalette(dark);
+    window.activateWindow();
+    window.button1->setFocus();
+    QApplication::processEvents();
+    return save(window, QStringLiteral("form1-dark-focus.png")) ? 0 : 1;
 }
