@@ -180,14 +180,18 @@ void TestButtonWriter::movieSizeBackgroundAndPlacement()
     // 01101 | 0000000000000 | 0100111000100 | 0000000000000 | 0010100010100 | pad 0000000
     // = 01101000 00000000 00010011 10001000 00000000 00000010 10001010 00000000
     QCOMPARE(movie.plain.mid(8, 8).toHex(' '), bytes({0x68, 0x00, 0x13, 0x88, 0x00, 0x02, 0x8A, 0x00}).toHex(' '));
-    QCOMPARE(movie.find(9)->body, bytes({0x12, 0x34, 0x56}));
+    const Tag *background = movie.find(9);
+    QVERIFY(background);
+    QCOMPARE(background->body, bytes({0x12, 0x34, 0x56}));
     // frame rate 1.0 in 8.8, one frame
     QCOMPARE(movie.plain.mid(8 + 8, 4).toHex(' '), bytes({0x00, 0x01, 0x01, 0x00}).toHex(' '));
     // placed at depth 1 with no offset: identity matrix
     const Tag *place = movie.find(26);
     QVERIFY(place);
     QCOMPARE(place->body.toHex(' '), bytes({0x06, 0x01, 0x00, 0x03, 0x00, 0x00}).toHex(' '));
-    QVERIFY(movie.find(21)->body.mid(2) == readFile(jpeg_));
+    const Tag *bits = movie.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->body.mid(2) == readFile(jpeg_));
 }
 
 void TestButtonWriter::pictureErrors_data()
@@ -244,7 +248,9 @@ void TestButtonWriter::relativePictureNameUsesCurrentFolder()
     QDir::setCurrent(previous);
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
-    QVERIFY(movie.find(21)->body.mid(2) == readFile(jpeg_));
+    const Tag *bits = movie.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->body.mid(2) == readFile(jpeg_));
 }
 
 void TestButtonWriter::existingFileIsReplaced()
