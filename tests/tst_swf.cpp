@@ -961,7 +961,9 @@ void TestSwf::largeMovieIsStoredUncompressed()
     const Movie movie = readMovie(readFile(output));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
     QVERIFY(!movie.compressed);
-    QVERIFY(movie.find(21)->body.mid(2) == jpeg);
+    const Tag *bits = movie.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->body.mid(2) == jpeg);
 
     // The picture's bytes are written as they are held, not copied into
     // one buffer: header pieces, the stream, the remaining tags.
