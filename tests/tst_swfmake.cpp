@@ -123,7 +123,9 @@ void TestSwfMake::writesTheButton()
     QCOMPARE(run.out, swf + QLatin1Char('\n'));
     const Movie movie = readMovie(readFile(swf));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
-    QCOMPARE(movie.find(9)->body, QByteArray("\x1a\x2b\x3c"));
+    const Tag *background = movie.find(9);
+    QVERIFY(background);
+    QCOMPARE(background->body, QByteArray("\x1a\x2b\x3c"));
     // the picture's own size, 96 x 47
     QCOMPARE(movie.plain.mid(8, 7).toHex(), QByteArray("60003c00001d60"));
     QVERIFY(!QFile::exists(dir_.filePath("demobutton.htm")));
@@ -186,7 +188,9 @@ void TestSwfMake::pictureFromTheProgramFolder()
     QCOMPARE(run.exitCode, 0);
     const Movie movie = readMovie(readFile(dir.filePath("s.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
-    QVERIFY(movie.find(21)->body.mid(2) == readFile(stock));
+    const Tag *bits = movie.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->body.mid(2) == readFile(stock));
 }
 
 void TestSwfMake::openWithoutDisplay()
