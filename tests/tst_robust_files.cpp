@@ -575,7 +575,9 @@ void TestRobustFiles::nonAsciiPicturePath()
         QCOMPARE(run.out, native(folder + "/b\u00FCtton.swf") + '\n');
         const Movie movie = readMovie(readFile(folder + "/b\u00FCtton.swf"));
         QVERIFY2(movie.ok, qPrintable(movie.problem));
-        QCOMPARE(movie.find(21)->body.mid(2), readFile(picture)); // DefineBitsJPEG2: the JPEG as it is
+        const Tag *bits = movie.find(21); // DefineBitsJPEG2: the JPEG as it is
+        QVERIFY(bits);
+        QCOMPARE(bits->body.mid(2), readFile(picture));
     }
 }
 
@@ -591,7 +593,9 @@ void TestRobustFiles::progressiveJpegGoesInUnchanged()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const Movie movie = readMovie(readFile(work.filePath("b.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
-    QCOMPARE(movie.find(21)->body.mid(2), progressive);
+    const Tag *bits = movie.find(21);
+    QVERIFY(bits);
+    QCOMPARE(bits->body.mid(2), progressive);
 }
 
 // ---- failing writes ----------------------------------------------------------------
