@@ -211,9 +211,12 @@ std::variant<Options, Finished> parseArguments(const QStringList &arguments)
 // one it has just written, may be overwritten by a later one.
 void refuseOverwrites(const QList<std::pair<QString, const char *>> &files)
 {
+    QStringList keys;
+    for (const auto &file : files)
+        keys.append(tollendar::sameFileKey(file.first));
     for (qsizetype later = 1; later < files.size(); ++later) {
         for (qsizetype earlier = 0; earlier < later; ++earlier) {
-            if (tollendar::sameFile(files[later].first, files[earlier].first))
+            if (keys[later] == keys[earlier])
                 throw tollendar::Error(tollendar::Error::Doing::Write, files[later].first,
                                        QStringLiteral("it is also %1").arg(QLatin1String(files[earlier].second)));
         }

@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <limits>
 #include <utility>
 
@@ -219,18 +223,26 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+QString sameFileKey(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // An existing file is its device and inode: one look, whatever links
+    // and spellings lead to it. (A NUL would end the name early here.)
+    struct stat status {};
+    if (!path.isEmpty() && !path.contains(QChar(0)) && ::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return QStringLiteral("file %1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
+    return QStringLiteral("name ") + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#else
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    // Windows compares names without regard to case.
+    return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical).toCaseFolded();
+#endif
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
-    const auto key = [](const QString &path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-#ifdef Q_OS_WIN
-    return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
-#else
-    return key(a) == key(b);
-#endif
+    return sameFileKey(a) == sameFileKey(b);
 }
 
 } // namespace tollendar

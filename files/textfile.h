@@ -37,4 +37,8 @@ void writeTextLines(const QString &path, const QStringList &lines);
 // exists, "." and ".." everywhere.
 [[nodiscard]] bool sameFile(const QString &a, const QString &b);
 
+// What sameFile compares, for comparing many names with one look at each:
+// equal keys, the same file.
+[[nodiscard]] QString sameFileKey(const QString &path);
+
 } // namespace tollendar
