@@ -84,7 +84,7 @@ private slots:
             for (QAbstractButton *button : box->buttons())
                 buttons << button->text();
             QVERIFY(box->isModal());
-            box->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
+            uitest::clickChild(box, QStringLiteral("continueButton"));
         });
         tollendar::reportError(QStringLiteral("Change"), QStringLiteral("Could not do it"));
         QCOMPARE(title, QStringLiteral("Tollendar"));
@@ -103,7 +103,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [](QMessageBox *box) {
-            box->findChild<QPushButton *>(QStringLiteral("quitButton"))->click();
+            uitest::clickChild(box, QStringLiteral("quitButton"));
         });
         tollendar::reportError(QStringLiteral("Start-up"), QStringLiteral("Could not read defaults.tnd"));
         QVERIFY(!window.isVisible());

@@ -111,7 +111,8 @@ private slots:
         QString proposed;
         QString proposedFolder;
         uitest::cancelFileDialog(QStringLiteral("save"), [&](QFileDialog *qt) {
-            proposed = qt->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            if (QLineEdit *edit = uitest::fileNameEdit(qt))
+                proposed = edit->text();
             proposedFolder = qt->directory().canonicalPath();
         });
         dialog.ShowDialog();
@@ -128,7 +129,8 @@ private slots:
         int runs = 0;
         dialog.setFileOk([&] { ++runs; });
         uitest::cancelFileDialog(QStringLiteral("save"), [&](QFileDialog *qt) {
-            qt->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path("b/typed"));
+            if (QLineEdit *edit = uitest::fileNameEdit(qt))
+                edit->setText(path("b/typed"));
         });
         dialog.ShowDialog();
         QCOMPARE(runs, 0);
@@ -144,7 +146,8 @@ private slots:
         dialog.setFileName(path("b/set.tnd"));
         QString proposed;
         uitest::cancelFileDialog(QStringLiteral("open"), [&](QFileDialog *qt) {
-            proposed = qt->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            if (QLineEdit *edit = uitest::fileNameEdit(qt))
+                proposed = edit->text();
         });
         dialog.ShowDialog();
         QCOMPARE(proposed, QStringLiteral("set.tnd"));

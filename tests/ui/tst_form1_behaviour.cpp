@@ -359,7 +359,7 @@ private slots:
             text = box->text();
             for (QAbstractButton *button : box->buttons())
                 buttons << button->text();
-            box->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
+            uitest::clickChild(box, QStringLiteral("continueButton"));
         });
         form->menuItem9->trigger();
         QCOMPARE(text, QStringLiteral("Help > Contents failed.\n\nCould not open %1: the file does not exist")
@@ -376,7 +376,7 @@ private slots:
     {
         tollendar::setErrorReportHook({});
         uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [&](QMessageBox *box) {
-            box->findChild<QPushButton *>(QStringLiteral("quitButton"))->click();
+            uitest::clickChild(box, QStringLiteral("quitButton"));
         });
         form->menuItem10->trigger();
         QVERIFY(!form->isVisible());

@@ -486,7 +486,8 @@ private slots:
         QString proposed = QStringLiteral("(unset)");
         uitest::cancelFileDialog(QStringLiteral("openFileDialog1"), [&](QFileDialog *dialog) {
             shown = true;
-            proposed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            if (QLineEdit *edit = uitest::fileNameEdit(dialog))
+                proposed = edit->text();
         });
         makeForm(QStringLiteral("\"%1\" \"%2\"").arg(native("prog/tollendar"), native("out/none.tnd")));
         UITEST_NO_REPORTS();

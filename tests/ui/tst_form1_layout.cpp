@@ -161,6 +161,7 @@ private slots:
     {
         for (const char *name : {"javascript", "defaults"}) {
             auto *box = child<QCheckBox>(name);
+            QVERIFY2(box, name);
             QVERIFY(box->isVisible());
             QVERIFY(!box->isChecked());
             QVERIFY(box->geometry().top() >= form->groupBox3->geometry().bottom());

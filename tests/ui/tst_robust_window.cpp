@@ -404,7 +404,7 @@ private slots:
         QString text;
         uitest::whenShown<QMessageBox>(QStringLiteral("errorReport"), [&](QMessageBox *box) {
             text = box->text();
-            box->findChild<QPushButton *>(QStringLiteral("continueButton"))->click();
+            uitest::clickChild(box, QStringLiteral("continueButton"));
         });
         createButton(path("out/b"));
         // Named relative to the SWF's folder, which the save dialog has made current.

@@ -10,6 +10,7 @@
 #include "ui/form1.h"
 #include "ui/picturebutton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -69,6 +70,31 @@ void whenShown(const QString &name, std::function<void(T *)> action, int attempt
     });
 }
 
+// The named child of a shown dialog, or null. A missing child fails the test
+// and closes the dialog, so that the test goes on rather than crashing on the
+// null or waiting forever on the dialog.
+template <typename T>
+T *childOf(QDialog *dialog, const QString &name)
+{
+    T *child = dialog->findChild<T *>(name);
+    if (!child) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 has no %2").arg(dialog->objectName(), name)), __FILE__, __LINE__);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+    }
+    return child;
+}
+
+inline void clickChild(QDialog *dialog, const QString &buttonName)
+{
+    if (auto *button = childOf<QAbstractButton>(dialog, buttonName))
+        button->click();
+}
+
+inline QLineEdit *fileNameEdit(QFileDialog *dialog)
+{
+    return childOf<QLineEdit>(dialog, QStringLiteral("fileNameEdit"));
+}
+
 // Types name into the file dialog as a user would and presses its accept button's action.
 inline void acceptFileDialog(const QString &dialogName, const QString &typed,
                              std::function<void()> beforeAccept = {})
@@ -76,8 +102,9 @@ inline void acceptFileDialog(const QString &dialogName, const QString &typed,
     whenShown<QFileDialog>(dialogName, [=](QFileDialog *dialog) {
         if (beforeAccept)
             beforeAccept();
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY2(edit, "the file dialog has no name field");
+        QLineEdit *edit = fileNameEdit(dialog);
+        if (!edit)
+            return;
         edit->setText(typed);
         static_cast<QDialog *>(dialog)->accept(); // Qt's own accept path: checks, suffix, confirmation
     });
