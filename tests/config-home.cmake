@@ -1,0 +1,16 @@
+# The folder every test program gets as XDG_CONFIG_HOME, where Qt would put
+# settings written past its test mode:
+#   cmake -DCONFIG_HOME=<folder> -DMODE=clear -P config-home.cmake  (before the tests)
+#   cmake -DCONFIG_HOME=<folder> -DMODE=check -P config-home.cmake  (after them: still empty)
+if(MODE STREQUAL "clear")
+  file(REMOVE_RECURSE "${CONFIG_HOME}")
+  file(MAKE_DIRECTORY "${CONFIG_HOME}")
+elseif(MODE STREQUAL "check")
+  file(GLOB_RECURSE written LIST_DIRECTORIES false RELATIVE "${CONFIG_HOME}" "${CONFIG_HOME}/*")
+  if(written)
+    list(JOIN written "\n  " lines)
+    message(FATAL_ERROR "Test programs wrote settings outside Qt's test mode (folder: test program):\n  ${lines}")
+  endif()
+else()
+  message(FATAL_ERROR "MODE is clear or check")
+endif()
