@@ -1,31 +1,55 @@
-# make        build everything into build/bin/
-# make run    build, then start Tollendar in build/bin/
-# make test   build, then run every test
+# make               build the programs and the help into build/bin/
+# make run           build, then start Tollendar in build/bin/ (needs a graphical display)
+# make test          build with the tests, then run every test
+# make install       build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
 # make windows       cross-build the Windows folder and zip in build-windows/
 # make test-windows  run the Windows tests under Wine
+# JOBS (default: the number of processors) is how many compile at once.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 CMAKE_ARGS ?=
+# A new build folder is made for Ninja; one made before keeps its generator.
+GENERATOR ?= Ninja
 
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all deps build run test bench screenshots fuzz test-sanitize windows deps-windows test-windows clean
+# Builds made for make show no "Entering directory" line for each folder.
+MAKEFLAGS += --no-print-directory
+
+# $(call configure,FOLDER,CMAKE OPTIONS): only warnings and errors are shown.
+configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) $(CMAKE_ARGS) >/dev/null
+
+.PHONY: all deps deps-test build build-tests run test install bench screenshots fuzz test-sanitize windows deps-windows \
+	test-windows clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+deps-test:
+	@scripts/install-deps --test
+
+# Building to run needs no test tools: the tests are left out, and come back
+# with make test (the folder is configured again, which takes a few seconds).
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF)
+	@cmake --build $(BUILD) -j$(JOBS)
+
+build-tests: deps-test
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON)
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	cd $(BUILD)/bin && ./tollendar
+	@cd $(BUILD)/bin && ./tollendar
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+test: build-tests
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j$(JOBS)
@@ -60,8 +84,8 @@ test-windows: windows
 # Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = textlines textfile commandline picture demopage swfreader
-fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLENDAR_FUZZ=ON >/dev/null
+fuzz: deps-test
+	@CC=clang CXX=clang++ $(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLENDAR_FUZZ=ON)
 	@cmake --build build-fuzz -j$(JOBS) --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t build-fuzz/findings/$$t && cp -n fuzz/corpus/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null; \
@@ -71,8 +95,8 @@ fuzz: deps
 	done
 
 # The whole test suite built with address and undefined-behaviour sanitizers.
-test-sanitize: deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLLENDAR_SANITIZE=ON >/dev/null
+test-sanitize: deps-test
+	@$(call configure,build-sanitize,-DCMAKE_BUILD_TYPE=Debug -DTOLLENDAR_SANITIZE=ON -DBUILD_TESTING=ON)
 	@cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
