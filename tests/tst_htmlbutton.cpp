@@ -180,8 +180,8 @@ void TestHtmlButton::nulIsRefused()
     } catch (const Error &error) {
         QVERIFY2(error.message().contains(QLatin1String("NUL")), qPrintable(error.message()));
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("nul.html"));
+    QTemporaryDir dir; // not "nul.html": NUL names a device on Windows
+    const QString path = dir.filePath(QStringLiteral("with-nul.html"));
     QVERIFY(writeFile(path, "earlier"));
     try {
         writeHtmlButton(path, settings, tinyJpeg());
@@ -191,7 +191,7 @@ void TestHtmlButton::nulIsRefused()
         QVERIFY2(error.message().contains(QLatin1String("NUL")), qPrintable(error.message()));
     }
     QCOMPARE(readFile(path), QByteArray("earlier"));
-    QCOMPARE(entries(dir.path()), QStringList{"nul.html"});
+    QCOMPARE(entries(dir.path()), QStringList{"with-nul.html"});
 }
 
 // The hidden inputs as the SWF sets its variables: the non-empty fields in
