@@ -133,7 +133,7 @@ private slots:
     void chmHoldsEveryPageAndPicture()
     {
         QStringList expected = {"index.htm", "form.htm", "currency.htm", "pictures.htm", "colour.htm",
-                                "create.htm", "upload.htm", "demopage.htm", "javascript.htm", "buttonfiles.htm",
+                                "create.htm", "upload.htm", "flash.htm", "demopage.htm", "javascript.htm", "buttonfiles.htm",
                                 "commandline.htm", "tollendar-make.htm", "problems.htm", "help.css",
                                 "toc.hhc", "index.hhk", "NoImage.jpg", "#SYSTEM", "#TOPICS"};
         for (int n = 1; n <= 18; ++n)
@@ -161,6 +161,7 @@ private slots:
             {"The page colour", "colour.htm"},
             {"Create Button and the files it writes", "create.htm"},
             {"Putting the button on your web site", "upload.htm"},
+            {"Flash in today's web browsers", "flash.htm"},
             {"The demo page and its encrypt panel", "demopage.htm"},
             {"The JavaScript option", "javascript.htm"},
             {"Button files and defaults", "buttonfiles.htm"},
@@ -202,7 +203,8 @@ private slots:
             QVERIFY2(chmFiles.contains(e.local.section(QLatin1Char('#'), 0, 0)), qPrintable(e.name + " -> " + e.local));
         }
         for (const char *keyword : {"Create Button", "Custom", "demo page", "encrypt panel", "JavaScript option",
-                                    "defaults.tnd", "command line", "tollendar-make", "PAYEE_ACCOUNT"})
+                                    "defaults.tnd", "command line", "tollendar-make", "PAYEE_ACCOUNT", "Ruffle",
+                                    "HTML form button"})
             QVERIFY2(names.contains(QLatin1String(keyword)), keyword);
     }
 
@@ -210,7 +212,7 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         for (const char *page : {"index.htm", "form.htm", "currency.htm", "pictures.htm", "colour.htm", "create.htm",
-                                 "upload.htm", "demopage.htm", "javascript.htm", "buttonfiles.htm", "commandline.htm",
+                                 "upload.htm", "flash.htm", "demopage.htm", "javascript.htm", "buttonfiles.htm", "commandline.htm",
                                  "tollendar-make.htm", "problems.htm"})
             QTest::newRow(page) << QString::fromLatin1(page);
     }
@@ -264,6 +266,25 @@ private slots:
         for (const char *label : {"Create Javascript to counter new IE Behavior", "Use this button as Default",
                                   "BAGGAGE_FIELDS", "POST", "GET", "LINK"})
             QVERIFY2(form.contains(QLatin1String(label)), label);
+    }
+
+    void flashPageSaysWhatFlashMeansToday()
+    {
+        // Browsers have no Flash player: the page loads Ruffle with one script
+        // tag, from the merchant's own server or the npm package, or the
+        // merchant uses the HTML form button that needs no player.
+        const QString page = squeezed(extractPage(QStringLiteral("flash.htm")));
+        for (const char *needle : {"have no Flash player", "Ruffle", "one script tag",
+                                   "<pre>&lt;script src=\"ruffle/ruffle.js\"&gt;&lt;/script&gt;</pre>",
+                                   "<code>@ruffle-rs/ruffle</code>", "npm install @ruffle-rs/ruffle", "application/wasm",
+                                   "<pre>tollendar-make --html shop.tnd shop.swf</pre>", "needs no player",
+                                   "<a href=\"tollendar-make.htm\">"})
+            QVERIFY2(page.contains(QLatin1String(needle)), needle);
+        // Ruffle is served from the merchant's site: the page names no outside address.
+        QVERIFY(!page.contains(QLatin1String("http://")) && !page.contains(QLatin1String("https://")));
+        // The pages that told of a browser showing Flash content lead there.
+        for (const char *other : {"upload.htm", "problems.htm", "index.htm"})
+            QVERIFY2(extractPage(QLatin1String(other)).contains(QLatin1String("<a href=\"flash.htm\">")), other);
     }
 
     void currencyPageListsTheCodeTables()
@@ -327,7 +348,9 @@ private slots:
         for (const char *needle : {"How do I use my button in Macromedia Flash?",
                                    "loadMovie(\"mybutton.swf\", buttonHolder);", "MovieClipLoader",
                                    "loader.loadClip(\"mybutton.swf\", holder);", "_xscale", "same folder",
-                                   "Control > Test Movie", "Figure 1.", "Figure 2.", "Figure 3."})
+                                   "Control > Test Movie", "Figure 1.", "Figure 2.", "Figure 3.",
+                                   "no Flash player of their own", "Ruffle", "<script src=\"ruffle/ruffle.js\"></script>",
+                                   "@ruffle-rs/ruffle", "tollendar-make --html", "needs no player"})
             QVERIFY2(text.contains(QLatin1String(needle)), needle);
     }
 

@@ -407,7 +407,12 @@ void makePdf(const QString& sourcePath, const QString& outputPath, const QDir& p
     const std::optional<QDateTime> created = sourceDateEpoch();
 
     QTextDocument document;
-    document.setDefaultFont(labelFont(10.5));
+    // Any spacing between letters turns ligatures off, so that "ffle" and "fi"
+    // stay letters a reader can search and copy (the npm package's name):
+    // here a 64th of a pixel at 300 dpi, which no eye sees.
+    QFont font = labelFont(10.5);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+    document.setDefaultFont(font);
     for (const QString& name : pictures.entryList({QStringLiteral("*.jpg")}, QDir::Files))
         document.addResource(QTextDocument::ImageResource, QUrl(name), loadPicture(pictures, name));
     DiagramHandler diagrams(loadPicture(pictures, QStringLiteral("egold1.jpg")));
