@@ -139,8 +139,12 @@ class TestInstall : public QObject {
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QLibraryInfo::path(QLibraryInfo::PluginsPath));
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLLENDAR_PROBE));
         // A sanitizer build wants its run-time first; the probe is loaded before it.
+        // The probe ends the window at once after Create Button, while the
+        // desktop's opener it started still runs: the process object that
+        // would go when the opener ends is still there, which is no leak of
+        // a window that lives on (the window tests check for leaks).
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
         return environment;
     }
 
