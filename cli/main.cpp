@@ -247,6 +247,9 @@ void makeButton(const Options &options, const QString &programFolder, const QStr
         files.append({tollendar::demoPagePath(swfPath), "the demo page"});
     if (options.html)
         files.append({tollendar::htmlButtonPath(swfPath), "the HTML button"});
+    // The list is read already, but it is the user's own file.
+    if (options.mode == Mode::Batch && options.list != QLatin1String("-"))
+        files.prepend({options.list, "the batch list"});
     refuseOverwrites(files);
 
     // The movie takes the picture's own size; an unreadable picture stops

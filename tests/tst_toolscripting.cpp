@@ -246,18 +246,22 @@ void TestToolScripting::batchReportsFailedLines()
                                                     "caf\xE9.tnd\tz.swf\n"     // 6: not UTF-8
                                                     "\ta.swf\n"                // 7: no button file
                                                     "none.tnd\tn.swf\n"        // 8: no such button file
+                                                    "a.tnd\tbuttons.list\n"   // 9: would replace the list
                                                     "a.tnd\tok3.swf\n"));
+    const QByteArray list = readFile(dir.filePath("buttons.list"));
     const Run run = runTool({"--batch", "buttons.list"}, dir.path());
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.outText(), native(dir.filePath("ok1.swf")) + '\n' + native(dir.filePath("ok3.swf")) + '\n');
     const QStringList lines = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 6);
-    const QList<int> failed{2, 4, 5, 6, 7, 8};
+    QCOMPARE(lines.size(), 7);
+    const QList<int> failed{2, 4, 5, 6, 7, 8, 9};
     for (qsizetype i = 0; i < lines.size(); ++i)
         QVERIFY2(lines[i].startsWith(QStringLiteral("buttons.list:%1: ").arg(failed[i])), qPrintable(lines[i]));
     QVERIFY2(lines[1].contains(native(dir.filePath("missing.jpg"))), qPrintable(lines[1]));
     QVERIFY2(lines[3].contains(QLatin1String("UTF-8")), qPrintable(lines[3]));
     QVERIFY2(lines[5].contains(native(dir.filePath("none.tnd"))), qPrintable(lines[5]));
+    QVERIFY2(lines[6].endsWith(QLatin1String(": it is also the batch list")), qPrintable(lines[6]));
+    QCOMPARE(readFile(dir.filePath("buttons.list")), list);
     QCOMPARE(QDir(dir.path()).entryList({"*.swf"}, QDir::Files), (QStringList{"ok1.swf", "ok3.swf"}));
 }
 
