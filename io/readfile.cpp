@@ -22,20 +22,27 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
     if (info.size() > rules.maxBytes)
         fail(rules.tooLargeReason);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(file.errorString());
-    QByteArray bytes;
-    bytes.reserve(std::min(info.size(), rules.maxBytes));
+    // Straight into one buffer of the file's size, and a byte more to see a
+    // file that grows while it is read (bounded as it goes): pieces joined
+    // would touch a large file's bytes twice.
+    QByteArray bytes(qsizetype(info.size()) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
-        const QByteArray piece = file.read(4 * 1024 * 1024);
-        if (file.error() != QFileDevice::NoError)
+        if (used == bytes.size()) {
+            if (used > rules.maxBytes)
+                fail(rules.tooLargeReason);
+            bytes.resize(qsizetype(std::min<qint64>(2 * qint64(used), rules.maxBytes + 1)));
+        }
+        const qint64 got = file.read(bytes.data() + used, bytes.size() - used);
+        if (got < 0)
             fail(file.errorString());
-        if (piece.isEmpty())
+        if (got == 0)
             break;
-        bytes += piece;
-        if (bytes.size() > rules.maxBytes)
-            fail(rules.tooLargeReason);
+        used += qsizetype(got);
     }
+    bytes.truncate(used);
     return bytes;
 }
 

@@ -2,9 +2,8 @@
 
 #include "swf/deflate.h"
 #include "swf/error.h"
+#include "io/readfile.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <gif_lib.h>
 
@@ -46,46 +45,13 @@ bool isGif(const QByteArray &bytes)
 
 QByteArray readWhole(const QString &path, const QString &name)
 {
-    if (path.isEmpty())
-        fail(name, QStringLiteral("no file name was given"));
-    const QFileInfo info(path);
-    if (!info.exists())
-        fail(name, QStringLiteral("the file does not exist"));
-    if (info.isDir())
-        fail(name, QStringLiteral("it is a folder, not a picture file"));
-    // A pipe or a device may never end (and a pipe's open waits for a
-    // writer): only regular files are opened.
-    if (!info.isFile())
-        fail(name, QStringLiteral("it is not a regular file"));
-    const auto tooLarge = [&name] {
-        fail(name, QStringLiteral("the file is larger than any button picture can be (%1 MiB)")
-                       .arg(MaxPictureFileBytes >> 20));
-    };
-    if (info.size() > MaxPictureFileBytes)
-        tooLarge();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        fail(name, file.errorString());
-    // Straight into one buffer of the file's size, and a byte more to see a
-    // file that grows while it is read (bounded as it goes): pieces joined
-    // would touch a large picture's bytes twice.
-    QByteArray bytes(info.size() + 1, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > MaxPictureFileBytes)
-                tooLarge();
-            bytes.resize(std::min<qsizetype>(2 * used, MaxPictureFileBytes + 1));
-        }
-        const qint64 got = file.read(bytes.data() + used, bytes.size() - used);
-        if (got < 0)
-            fail(name, file.errorString());
-        if (got == 0)
-            break;
-        used += qsizetype(got);
-    }
-    bytes.truncate(used);
-    return bytes;
+    tollendar::WholeFileRules rules;
+    rules.doing = Error::Doing::ReadPicture;
+    rules.maxBytes = MaxPictureFileBytes;
+    rules.folderReason = QStringLiteral("it is a folder, not a picture file");
+    rules.tooLargeReason =
+        QStringLiteral("the file is larger than any button picture can be (%1 MiB)").arg(MaxPictureFileBytes >> 20);
+    return tollendar::readWholeFile(path, name, rules);
 }
 
 // ---- JPEG ------------------------------------------------------------------
