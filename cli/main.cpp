@@ -7,13 +7,13 @@
 #include "files/programfolder.h"
 #include "files/textfile.h"
 #include "io/error.h"
+#include "io/readfile.h"
 #include "output/htmlbutton.h"
 #include "output/publish.h"
 #include "swf/reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -300,23 +300,12 @@ QByteArray readList(const QString &list)
 {
     if (list == QLatin1String("-"))
         return readStandardInput();
-    if (QFileInfo(list).isDir())
-        throw tollendar::Error(tollendar::Error::Doing::Read, list, QStringLiteral("it is a folder, not a file"));
-    QFile file(list);
-    if (!file.open(QIODevice::ReadOnly))
-        throw tollendar::Error(tollendar::Error::Doing::Read, list, file.errorString());
-    QByteArray bytes;
-    for (;;) {
-        const QByteArray piece = file.read(1 << 20);
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-        if (bytes.size() > tollendar::MaxLineBytes)
-            throw tollendar::Error(tollendar::Error::Doing::Read, list, listTooLong());
-    }
-    if (file.error() != QFileDevice::NoError)
-        throw tollendar::Error(tollendar::Error::Doing::Read, list, file.errorString());
-    return bytes;
+    tollendar::WholeFileRules rules;
+    rules.maxBytes = tollendar::MaxLineBytes;
+    rules.folderReason = QStringLiteral("it is a folder, not a file");
+    rules.tooLargeReason = listTooLong();
+    rules.pipesToo = true;
+    return tollendar::readWholeFile(list, tollendar::shownPath(list), rules);
 }
 
 int runBatch(const Options &options)

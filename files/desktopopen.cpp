@@ -98,13 +98,16 @@ std::optional<QString> openWithDesktop(const QString &path, OpenerFailure failed
     };
     if (QStandardPaths::findExecutable(program).isEmpty())
         return QStringLiteral("the desktop's opener (%1) is not installed").arg(program);
-    if (!failedLater) {
-        // Left running on its own: it hands the document to the program the
-        // desktop associates with its type.
-        QProcess opener;
+    // It hands the document to the program the desktop associates with its type.
+    const auto prepare = [&](QProcess &opener) {
         opener.setProgram(program);
         opener.setArguments({path});
         opener.setStandardInputFile(QProcess::nullDevice());
+    };
+    if (!failedLater) {
+        // Left running on its own.
+        QProcess opener;
+        prepare(opener);
         if (opener.startDetached())
             return std::nullopt;
         return cannotStart(opener.errorString());
@@ -113,9 +116,7 @@ std::optional<QString> openWithDesktop(const QString &path, OpenerFailure failed
     // goes once it has ended. Its output goes where the program's goes, so
     // that no full pipe can ever hold up the viewer.
     auto *opener = new QProcess;
-    opener->setProgram(program);
-    opener->setArguments({path});
-    opener->setStandardInputFile(QProcess::nullDevice());
+    prepare(*opener);
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(opener, &QProcess::finished, opener,
                      [opener, failedLater = std::move(failedLater)](int exitCode, QProcess::ExitStatus status) {

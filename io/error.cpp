@@ -85,16 +85,13 @@ QString escapedControls(const QString &text)
         case '\v': shown += QLatin1String("\\v"); break;
         case '\f': shown += QLatin1String("\\f"); break;
         case '\r': shown += QLatin1String("\\r"); break;
-        default:
+        default: {
             // \xHH for ASCII, \uHHHH beyond it
-            shown += code <= 0x7F ? QLatin1String("\\x") : QLatin1String("\\u00");
-            if (code > 0xFF) {
-                shown.chop(2);
-                shown += QLatin1Char(Hex[code >> 12]);
-                shown += QLatin1Char(Hex[(code >> 8) & 0xF]);
-            }
-            shown += QLatin1Char(Hex[(code >> 4) & 0xF]);
-            shown += QLatin1Char(Hex[code & 0xF]);
+            const bool ascii = code <= 0x7F;
+            shown += ascii ? QLatin1String("\\x") : QLatin1String("\\u");
+            for (int shift = ascii ? 4 : 12; shift >= 0; shift -= 4)
+                shown += QLatin1Char(Hex[(code >> shift) & 0xF]);
+        }
         }
     }
     return shown;

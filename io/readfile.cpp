@@ -17,7 +17,7 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
         fail(QStringLiteral("the file does not exist"));
     if (info.isDir())
         fail(rules.folderReason);
-    if (!info.isFile())
+    if (!info.isFile() && !rules.pipesToo)
         fail(QStringLiteral("it is not a regular file"));
     if (info.size() > rules.maxBytes)
         fail(rules.tooLargeReason);

@@ -13,10 +13,14 @@ struct WholeFileRules {
     qint64 maxBytes = 0;
     QString folderReason;   // e.g. "it is a folder, not a picture file"
     QString tooLargeReason; // for a file of more than maxBytes
+    // A pipe (a shell's process substitution) or a device is read too, to
+    // its end or to maxBytes; otherwise only regular files are opened.
+    bool pipesToo = false;
 };
 
 // The bytes of the regular file at path. A pipe or device is refused before
-// it is opened (it may never end, and a pipe's open waits for a writer); the
+// it is opened (it may never end, and a pipe's open waits for a writer)
+// unless the rules let it through; the
 // size is bounded before the read and as it goes, since the file may grow
 // while it is read. Throws Error naming shownName: no name, missing, a
 // folder, not a regular file, too large, or the system's reason.

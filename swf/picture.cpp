@@ -4,7 +4,6 @@
 #include "swf/error.h"
 #include "io/readfile.h"
 
-
 #include <gif_lib.h>
 
 #include <algorithm>

@@ -101,6 +101,7 @@ private slots:
     void batchMatchesSeparateRuns();
     void batchReportsFailedLines();
     void batchFromStandardInput();
+    void batchFromAPipe();
     void batchListUnreadable();
     void errorLinesAreSafe_data();
     void errorLinesAreSafe();
@@ -280,6 +281,28 @@ void TestToolScripting::batchFromStandardInput()
     const Run empty = runTool({"--batch", "-"}, dir.path(), "");
     QCOMPARE(empty.exitCode, 0);
     QVERIFY(empty.out.isEmpty() && empty.err.isEmpty());
+}
+
+// A list a shell hands over as a pipe (process substitution) is read to its end.
+void TestToolScripting::batchFromAPipe()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("process substitution is a shell's on Linux");
+#else
+    QTemporaryDir dir;
+    for (const char *name : {"a.tnd", "pic.jpg"})
+        QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" --batch <(printf 'a.tnd\\tp1.swf\\na.tnd\\tp2.swf\\n')"),
+                 QStringLiteral(TOLLENDAR_MAKE)});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+    QVERIFY2(shell.readAllStandardError().isEmpty(), "an error line");
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+             native(dir.filePath("p1.swf")) + '\n' + native(dir.filePath("p2.swf")) + '\n');
+#endif
 }
 
 void TestToolScripting::batchListUnreadable()
