@@ -1,0 +1,28 @@
+#include "cli/console.h"
+
+#include "io/error.h"
+
+#include <QByteArray>
+
+namespace tollendar::cli {
+
+void writeText(std::FILE *stream, const QString &text)
+{
+    if (writeToConsole(stream, text))
+        return;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString reportLine(const QString &message)
+{
+    return escapedControls(shortenedMessage(message)) + QLatin1Char('\n');
+}
+
+void reportFailure(const QString &message)
+{
+    writeText(stderr, QStringLiteral("tollendar-make: ") + reportLine(message));
+}
+
+} // namespace tollendar::cli
