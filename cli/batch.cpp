@@ -35,8 +35,8 @@ QByteArray readStandardInput()
     return bytes;
 }
 
-// A file or a pipe (a shell's process substitution): the list is read to
-// its end before the first button is made.
+} // namespace
+
 QByteArray readList(const QString &list)
 {
     if (list == QLatin1String("-"))
@@ -48,8 +48,6 @@ QByteArray readList(const QString &list)
     rules.pipesToo = true;
     return readWholeFile(list, shownPath(list), rules);
 }
-
-} // namespace
 
 QList<QByteArrayView> listLines(QByteArrayView list)
 {
