@@ -103,6 +103,7 @@ private slots:
     void batchFromStandardInput();
     void batchFromAPipe();
     void batchListUnreadable();
+    void batchListTooLong();
     void errorLinesAreSafe_data();
     void errorLinesAreSafe();
     void hugeValueKeepsStartAndEnd();
@@ -314,6 +315,21 @@ void TestToolScripting::batchListUnreadable()
         QVERIFY2(run.errText().startsWith(QLatin1String("tollendar-make: Could not read ")), run.err.constData());
         QVERIFY(run.out.isEmpty());
     }
+}
+
+// Standard input is bounded as a list file is: 64 MiB, and the first line is
+// not made.
+void TestToolScripting::batchListTooLong()
+{
+    QTemporaryDir dir;
+    QByteArray list = "a.tnd\tfirst.swf\n";
+    list.append(64 * 1024 * 1024 + 1 - list.size(), ' ');
+    const Run run = runTool({"--batch", "-"}, dir.path(), list);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errText(),
+             QStringLiteral("tollendar-make: Could not read the list from standard input: a list is longer than 64 MiB\n"));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("first.swf")));
 }
 
 // A button file from someone else quotes what it likes in the picture name;
