@@ -20,9 +20,14 @@ QString reportLine(const QString &message)
     return escapedControls(shortenedMessage(message)) + QLatin1Char('\n');
 }
 
+QString failureLine(const QString &message)
+{
+    return QStringLiteral("tollendar-make: ") + reportLine(message);
+}
+
 void reportFailure(const QString &message)
 {
-    writeText(stderr, QStringLiteral("tollendar-make: ") + reportLine(message));
+    writeText(stderr, failureLine(message));
 }
 
 } // namespace tollendar::cli

@@ -20,7 +20,10 @@ void writeText(std::FILE *stream, const QString &text);
 // with its control characters escaped, a huge one shortened, and a line end.
 [[nodiscard]] QString reportLine(const QString &message);
 
-// "tollendar-make: message" on stderr.
+// "tollendar-make: message", as reportLine shows the message.
+[[nodiscard]] QString failureLine(const QString &message);
+
+// The failure line on stderr.
 void reportFailure(const QString &message);
 
 // Standard input, read as bytes (Windows would otherwise turn CR LF into LF

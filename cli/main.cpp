@@ -46,7 +46,7 @@ int show(Shown shown)
 
 int show(const UsageError &error)
 {
-    writeText(stderr, QStringLiteral("tollendar-make: ") + reportLine(error.problem) + QLatin1Char('\n') + usage());
+    writeText(stderr, failureLine(error.problem) + QLatin1Char('\n') + usage());
     return 2;
 }
 
