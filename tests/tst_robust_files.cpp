@@ -9,9 +9,10 @@
 #include "output/demopage.h"
 #include "io/error.h"
 #include "swf/picture.h"
-#include "filesizelimit.h"
-#include "testfiles.h"
-#include "tst_swfreader.h"
+#include "tests/filesizelimit.h"
+#include "tests/testfiles.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@
 #endif
 
 using namespace swftest;
+using namespace testpictures;
 using testfiles::entries;
 using testfiles::Finished;
 using testfiles::readFile;
@@ -52,19 +54,6 @@ QString native(const QString &path)
 }
 
 // ---- pictures ----------------------------------------------------------------
-
-// GIF89a whose screen is width x height, two colours, one 1 x 1 image at 0, 0.
-// LZW with 3-bit codes: clear (4), index 0, end (5) -> 0x44 0x01.
-QByteArray gifWithScreen(int width, int height)
-{
-    QByteArray gif("GIF89a");
-    gif.append(char(width & 0xFF)).append(char(width >> 8)).append(char(height & 0xFF)).append(char(height >> 8));
-    gif.append("\x80\x00\x00", 3);                         // global table of 2 colours
-    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);             // black, white
-    gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // image 1 x 1 at 0, 0
-    gif.append("\x02\x02\x44\x01\x00\x3B", 6);             // min code size 2, data, end, trailer
-    return gif;
-}
 
 // Two full frames of 4 x 2 over a 4-colour table; the first is 0 1 2 3 / 3 2 1 0,
 // the second all 3.

@@ -20,7 +20,7 @@
 
 #include <initializer_list>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

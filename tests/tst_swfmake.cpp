@@ -1,16 +1,18 @@
 // tollendar-make, run as a user runs it: exit status, what it prints, which
 // files it leaves.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 using namespace swftest;
+using namespace testpictures;
 using testfiles::buttonFile;
 using testfiles::Finished;
 using testfiles::readFile;

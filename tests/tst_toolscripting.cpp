@@ -2,7 +2,8 @@
 // buttons in one run, error lines that are safe for a terminal, and one read
 // of the picture.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/inotify.h>
@@ -18,6 +19,7 @@
 #endif
 
 using namespace swftest;
+using namespace testpictures;
 using testfiles::buttonFile;
 using testfiles::Finished;
 using testfiles::readFile;

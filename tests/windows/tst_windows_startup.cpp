@@ -1,7 +1,7 @@
 // Windows only: the program started with command lines as Windows hands them
 // over (GetCommandLineW), through the program's own main() and WinMain() with
 // a probe that reports what the shown window holds.
-#include "../testfiles.h"
+#include "tests/testfiles.h"
 
 #include <QDir>
 #include <QImageReader>
