@@ -30,6 +30,12 @@ inline bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// A file of the program folder, which the build fills.
+inline QString binFile(const QString &name)
+{
+    return QDir(QStringLiteral(TOLLENDAR_BIN_DIR)).filePath(name);
+}
+
 // Everything in a folder, hidden files included, by name as QDir sorts them.
 inline QStringList entries(const QString &folder)
 {

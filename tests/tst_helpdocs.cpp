@@ -14,12 +14,9 @@
 
 #include "tests/testfiles.h"
 
-namespace {
+using testfiles::binFile;
 
-QString binFile(const QString &name)
-{
-    return QDir(QStringLiteral(TOLLENDAR_BIN_DIR)).filePath(name);
-}
+namespace {
 
 QString chmPath()
 {

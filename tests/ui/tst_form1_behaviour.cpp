@@ -20,13 +20,6 @@ class Form1Behaviour : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
 private:
-    // Create Button, accepting typed in the save dialog.
-    void createButton(const QString &typed, std::function<void()> beforeAccept = {})
-    {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
-        form->button1->click();
-    }
-
     // The colour of SetBackgroundColor (tag 9), when it comes right after the
     // FileAttributes (69) a version 8 movie starts with; empty otherwise.
     static QByteArray backgroundOf(const QString &swf)

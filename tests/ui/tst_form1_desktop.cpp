@@ -67,12 +67,6 @@ int meanLightness(QWidget *widget)
 class Form1Desktop : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
-    void createButton(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed);
-        form->button1->click();
-    }
-
 #ifdef Q_OS_UNIX
     // A stand-in for the desktop's opener, found first on PATH while the test runs.
     QTemporaryDir openers_;

@@ -45,23 +45,10 @@ private:
         form->But_Name->setEditText(values[12]);
     }
 
-    void save(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog1"), typed);
-        form->menuItem4->trigger();
-    }
-
-    void open(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
-        form->menuItem3->trigger();
-    }
-
     // Create Button, accepting the name in the save dialog: the movie, uncompressed.
     QByteArray createButton(const QString &typed)
     {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed);
-        form->button1->click();
+        WindowTest::createButton(typed);
         const swftest::Movie movie = swftest::readMovie(uitest::readAll(typed + ".swf"));
         return movie.ok ? movie.plain : QByteArray();
     }

@@ -56,22 +56,14 @@ private:
     {
         if (QFile::exists(typed + ".tnd"))
             answerReplaceWithYes();
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog1"), typed, std::move(beforeAccept));
-        form->menuItem4->trigger();
-    }
-
-    void open(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
-        form->menuItem3->trigger();
+        WindowTest::save(typed, std::move(beforeAccept));
     }
 
     void createButton(const QString &typed, std::function<void()> beforeAccept = {})
     {
         if (QFile::exists(typed + ".swf"))
             answerReplaceWithYes();
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
-        form->button1->click();
+        WindowTest::createButton(typed, std::move(beforeAccept));
     }
 
     // The window still saves what it shows, and reports nothing doing so.

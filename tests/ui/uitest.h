@@ -227,6 +227,24 @@ struct WindowTest {
         QDir::setCurrent(startFolder);
         folder.reset();
     }
+
+    // The window's file commands, with typed accepted in their dialogs;
+    // beforeAccept runs while the dialog is open.
+    void save(const QString &typed, std::function<void()> beforeAccept = {})
+    {
+        acceptFileDialog(QStringLiteral("saveFileDialog1"), typed, std::move(beforeAccept));
+        form->menuItem4->trigger();
+    }
+    void open(const QString &typed)
+    {
+        acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
+        form->menuItem3->trigger();
+    }
+    void createButton(const QString &typed, std::function<void()> beforeAccept = {})
+    {
+        acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
+        form->button1->click();
+    }
 };
 
 inline QByteArray readAll(const QString &path)
