@@ -809,6 +809,11 @@ void TestSwf::movieStructure()
     const QByteArray &p = movie.plain;
     QCOMPARE(p.mid(8, 7).toHex(' '), bytes({0x60, 0x00, 0x3C, 0x00, 0x00, 0x1D, 0x60}).toHex(' ')); // 96 x 47
     QCOMPARE(p.mid(15, 4).toHex(' '), bytes({0x00, 0x01, 0x01, 0x00}).toHex(' ')); // 1.0 fps, one frame
+    // The same header as the tests' reader takes it apart.
+    QCOMPARE(movie.widthTwips(), 96 * 20);
+    QCOMPARE(movie.heightTwips(), 47 * 20);
+    QCOMPARE(movie.frameRate, std::uint16_t(0x0100));
+    QCOMPARE(movie.frameCount, std::uint16_t(1));
 
     QList<int> codes;
     for (const Tag &tag : movie.tags)
