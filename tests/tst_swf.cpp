@@ -1,7 +1,8 @@
 // The SWF layer: bit fields, tag headers, actions, shapes, pictures and files,
 // against bytes worked out by hand from the SWF file format.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include "swf/actions.h"
 #include "swf/bitwriter.h"
@@ -17,106 +18,19 @@
 
 #include <random>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 using namespace swftest;
+using namespace testpictures;
+using testfiles::entries;
 using testfiles::readFile;
 using testfiles::writeFile;
 
 namespace {
-
-// Reads fields most significant bit first, as the format packs them.
-class BitReader {
-public:
-    BitReader(const QByteArray &data, qsizetype byteOffset) : data_(data), bit_(byteOffset * 8) {}
-    std::uint32_t readUnsigned(int bits)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < bits; ++i, ++bit_)
-            value = (value << 1) | ((static_cast<unsigned char>(data_.at(bit_ / 8)) >> (7 - bit_ % 8)) & 1u);
-        return value;
-    }
-    std::int32_t readSigned(int bits)
-    {
-        if (bits == 0)
-            return 0;
-        const std::uint32_t raw = readUnsigned(bits);
-        const std::uint32_t sign = 1u << (bits - 1);
-        return static_cast<std::int32_t>((raw ^ sign) - sign);
-    }
-    [[nodiscard]] qsizetype bytePosition() const { return (bit_ + 7) / 8; }
-
-private:
-    const QByteArray &data_;
-    qsizetype bit_;
-};
-
-struct Edge {
-    std::int32_t dx, dy;
-};
-
-// The edges of a DefineShape body as this layer writes it (one fill, no lines).
-std::vector<Edge> shapeEdges(const QByteArray &body, bool *ended)
-{
-    BitReader header(body, 2);
-    const int rectBits = static_cast<int>(header.readUnsigned(5));
-    qsizetype at = 2 + (5 + 4 * rectBits + 7) / 8;
-    at += 1 + 1 + 2;                            // fill count, fill type, bitmap id
-    BitReader matrix(body, at);                 // skip the fill MATRIX
-    if (matrix.readUnsigned(1)) {
-        const int n = static_cast<int>(matrix.readUnsigned(5));
-        matrix.readUnsigned(2 * n);
-    }
-    if (matrix.readUnsigned(1)) {
-        const int n = static_cast<int>(matrix.readUnsigned(5));
-        matrix.readUnsigned(2 * n);
-    }
-    matrix.readUnsigned(2 * static_cast<int>(matrix.readUnsigned(5)));
-    at = matrix.bytePosition() + 1; // line style count
-    BitReader bits(body, at);
-    const int fillBits = static_cast<int>(bits.readUnsigned(4));
-    const int lineBits = static_cast<int>(bits.readUnsigned(4));
-    std::vector<Edge> edges;
-    *ended = false;
-    for (;;) {
-        if (bits.readUnsigned(1) == 0) { // style change or end
-            const std::uint32_t flags = bits.readUnsigned(5);
-            if (flags == 0) {
-                *ended = true;
-                return edges;
-            }
-            if (flags & 0x01) { // MoveTo
-                const int n = static_cast<int>(bits.readUnsigned(5));
-                bits.readSigned(n);
-                bits.readSigned(n);
-            }
-            if (flags & 0x02)
-                bits.readUnsigned(fillBits);
-            if (flags & 0x04)
-                bits.readUnsigned(fillBits);
-            if (flags & 0x08)
-                bits.readUnsigned(lineBits);
-            if (flags & 0x10)
-                return edges; // new styles: not written by this layer
-            continue;
-        }
-        if (bits.readUnsigned(1) == 0)
-            return edges; // curves: not written by this layer
-        const int n = static_cast<int>(bits.readUnsigned(4)) + 2;
-        if (bits.readUnsigned(1)) { // general line
-            const std::int32_t dx = bits.readSigned(n);
-            edges.push_back({dx, bits.readSigned(n)});
-        } else if (bits.readUnsigned(1)) { // vertical
-            edges.push_back({0, bits.readSigned(n)});
-        } else {
-            edges.push_back({bits.readSigned(n), 0});
-        }
-    }
-}
 
 swf::SWFMovie movieWithImage(const QString &picture, int width, int height)
 {
@@ -134,12 +48,6 @@ swf::SWFMovie movieWithImage(const QString &picture, int width, int height)
     frame.AddObject(image, 1);
     movie.AddFrame(frame);
     return movie;
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
 }
 
 // The smallest valid JPEG stream around a frame header of the given size and
@@ -901,6 +809,11 @@ void TestSwf::movieStructure()
     const QByteArray &p = movie.plain;
     QCOMPARE(p.mid(8, 7).toHex(' '), bytes({0x60, 0x00, 0x3C, 0x00, 0x00, 0x1D, 0x60}).toHex(' ')); // 96 x 47
     QCOMPARE(p.mid(15, 4).toHex(' '), bytes({0x00, 0x01, 0x01, 0x00}).toHex(' ')); // 1.0 fps, one frame
+    // The same header as the tests' reader takes it apart.
+    QCOMPARE(movie.widthTwips(), 96 * 20);
+    QCOMPARE(movie.heightTwips(), 47 * 20);
+    QCOMPARE(movie.frameRate, std::uint16_t(0x0100));
+    QCOMPARE(movie.frameCount, std::uint16_t(1));
 
     QList<int> codes;
     for (const Tag &tag : movie.tags)

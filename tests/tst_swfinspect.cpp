@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +20,7 @@
 
 #include <initializer_list>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -868,15 +867,10 @@ void TestSwfInspect::tool()
     const QString path = dir.filePath(QStringLiteral("in.swf"));
     if (!bytes.isEmpty())
         QVERIFY(writeFile(path, bytes));
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(TOLLENDAR_MAKE), {QStringLiteral("--inspect"), QStringLiteral("in.swf")},
-                  QIODevice::ReadOnly | QIODevice::Text);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), exitCode);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const testfiles::Finished run = testfiles::runTool({QStringLiteral("--inspect"), QStringLiteral("in.swf")}, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    const QString &out = run.out;
+    const QString &err = run.err;
     if (reason.isEmpty()) {
         QCOMPARE(err, QString());
         QCOMPARE(out, QString::fromUtf8(swf::inspectFile(path)));

@@ -15,12 +15,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -70,17 +71,13 @@ struct Finished {
     QString value(const QString &key) const { return lines.value(key); }
 };
 
-Finished finish(QProcess &process)
+// Runs program to its end, its output as written.
+Finished run(const QString &program, const QStringList &arguments, const QString &folder = {},
+             const std::optional<QProcessEnvironment> &environment = {})
 {
-    Finished result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(process.program()));
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
+    const testfiles::Finished done =
+        testfiles::runProgram(program, arguments, folder, {.environment = environment, .bytes = true});
+    Finished result{done.exitCode, done.outBytes, done.errBytes, {}};
     for (const QByteArray &line : result.out.split('\n')) {
         const qsizetype equals = line.indexOf('=');
         if (equals > 0)
@@ -176,11 +173,7 @@ class TestInstall : public QObject {
             withProbe.insert(it.key(), it.value());
         const QString program =
             QStandardPaths::findExecutable(command.takeFirst(), environment.value(QStringLiteral("PATH")).split(QLatin1Char(':')));
-        QProcess process;
-        process.setProcessEnvironment(withProbe);
-        process.setWorkingDirectory(folder);
-        process.start(program, command);
-        return finish(process);
+        return run(program, command, folder, withProbe);
     }
 
     // The tool of an installation, in a folder of its own with a button file
@@ -189,11 +182,8 @@ class TestInstall : public QObject {
     {
         const QString work = newFolder(QStringLiteral("tool-work"));
         writeButton(work + QStringLiteral("/shop.tnd"), QStringLiteral("Shop"), QStringLiteral("egold3.jpg"));
-        QProcess process;
-        process.setWorkingDirectory(work);
-        process.start(base + QLatin1Char('/') + bin() + QStringLiteral("/tollendar-make"),
-                      {QStringLiteral("shop.tnd"), QStringLiteral("shop.swf")});
-        const Finished made = finish(process);
+        const Finished made = run(base + QLatin1Char('/') + bin() + QStringLiteral("/tollendar-make"),
+                                  {QStringLiteral("shop.tnd"), QStringLiteral("shop.swf")}, work);
         QVERIFY2(made.exitCode == 0, made.err.constData());
         QVERIFY(QFileInfo(work + QStringLiteral("/shop.swf")).size() > 0);
     }
@@ -247,13 +237,11 @@ private slots:
         QVERIFY(testfiles::writeFile(stubs + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 0\n"));
         QFile(stubs + QStringLiteral("/xdg-open")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QProcess install;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DESTDIR"));
-        install.setProcessEnvironment(environment);
-        install.start(QStringLiteral(TOLLENDAR_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(TOLLENDAR_BUILD_DIR), QStringLiteral("--prefix"), prefix});
-        const Finished done = finish(install);
+        const Finished done = run(QStringLiteral(TOLLENDAR_CMAKE),
+                                  {QStringLiteral("--install"), QStringLiteral(TOLLENDAR_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+                                  {}, environment);
         QVERIFY2(done.exitCode == 0, done.out + done.err);
     }
 
@@ -322,9 +310,7 @@ private slots:
         const QString entry = installed(data() + QStringLiteral("/applications/tollendar.desktop"));
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         QVERIFY2(!validator.isEmpty(), "desktop-file-validate is not installed (scripts/install-deps --test)");
-        QProcess process;
-        process.start(validator, {entry});
-        const Finished checked = finish(process);
+        const Finished checked = run(validator, {entry});
         QVERIFY2(checked.exitCode == 0 && checked.out.isEmpty() && checked.err.isEmpty(), checked.out + checked.err);
 
         // It starts the launcher with the file, opens button files, and
@@ -347,13 +333,10 @@ private slots:
                             database + QStringLiteral("/packages/tollendar.xml")));
         const QString compiler = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
         QVERIFY2(!compiler.isEmpty(), "update-mime-database is not installed (scripts/install-deps --test)");
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataFolder);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder);
-        process.setProcessEnvironment(environment);
-        process.start(compiler, {database});
-        const Finished compiled = finish(process);
+        const Finished compiled = run(compiler, {database}, {}, environment);
         QVERIFY2(compiled.exitCode == 0 && compiled.err.isEmpty(), compiled.err.constData());
         const QString globs = QString::fromUtf8(testfiles::readFile(database + QStringLiteral("/globs2")));
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+:") + QRegularExpression::escape(ButtonType) + QStringLiteral(":\\*\\.tnd$"),
@@ -428,15 +411,11 @@ private slots:
         QFETCH(QString, summary);
         const QString page = installed(QStringLiteral(TOLLENDAR_INSTALL_MANDIR "/man1/") + name + QStringLiteral(".1"));
         // groff with every warning on: nothing to say.
-        QProcess groff;
-        groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
-                                              QStringLiteral("-z"), page});
-        const Finished formatted = finish(groff);
+        const Finished formatted = run(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
+                                                                 QStringLiteral("-ww"), QStringLiteral("-z"), page});
         QVERIFY2(formatted.exitCode == 0 && formatted.err.isEmpty(), formatted.err.constData());
         // man-db's reader of the NAME section, which whatis and apropos use.
-        QProcess lexgrog;
-        lexgrog.start(QStringLiteral("lexgrog"), {page});
-        const Finished read = finish(lexgrog);
+        const Finished read = run(QStringLiteral("lexgrog"), {page});
         QVERIFY2(read.exitCode == 0 && read.out.contains(summary.toUtf8()), read.out + read.err);
     }
 
@@ -550,9 +529,7 @@ private slots:
     {
         // A packager's staging folder, or an unpacked archive: the tree moved whole.
         const QString moved = canonical(root.path()) + QStringLiteral("/moved");
-        QProcess copy;
-        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), prefix, moved});
-        QCOMPARE(finish(copy).exitCode, 0);
+        QCOMPARE(run(QStringLiteral("cp"), {QStringLiteral("-a"), prefix, moved}).exitCode, 0);
         checkToolFindsStockPictures(moved);
         const QString home = newFolder(QStringLiteral("home"));
         checkFirstStart(moved, false, QString(), home + QStringLiteral("/.local/share/tollendar"), home);

@@ -1,6 +1,7 @@
 // The window on a real desktop: the mouse wheel over drop-downs, openers
 // that fail or keep running, a dark desktop theme, the keyboard on the
 // picture buttons, the menus' font, and a picture edited after it was shown.
+#include "tests/swfreader.h"
 #include "tests/ui/uitest.h"
 
 #include "ui/layoutscale.h"
@@ -65,12 +66,6 @@ int meanLightness(QWidget *widget)
 
 class Form1Desktop : public QObject, private uitest::WindowTest {
     Q_OBJECT
-
-    void createButton(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed);
-        form->button1->click();
-    }
 
 #ifdef Q_OS_UNIX
     // A stand-in for the desktop's opener, found first on PATH while the test runs.
@@ -357,9 +352,10 @@ private slots:
         edited.close();
         createButton(path("out/edited"));
         UITEST_NO_REPORTS();
-        const uitest::SwfStart movie = uitest::swfStart(uitest::readAll(path("out/edited.swf")));
-        QCOMPARE(movie.widthTwips, 60 * 20);
-        QCOMPARE(movie.heightTwips, 30 * 20);
+        const swftest::Movie movie = swftest::readMovie(uitest::readAll(path("out/edited.swf")));
+        QVERIFY2(movie.ok, qPrintable(movie.problem));
+        QCOMPARE(movie.widthTwips(), 60 * 20);
+        QCOMPARE(movie.heightTwips(), 30 * 20);
         QCOMPARE(form->pictureBox2->size(), QSize(60, 30));
     }
 };
