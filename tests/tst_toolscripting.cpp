@@ -290,9 +290,9 @@ void TestToolScripting::batchListTooLong()
     QTemporaryDir dir;
     QByteArray list = "a.tnd\tfirst.swf\n";
     list.append(64 * 1024 * 1024 + 1 - list.size(), ' ');
-    const Run run = runTool({"--batch", "-"}, dir.path(), list);
+    const Finished run = runTool({"--batch", "-"}, dir.path(), {.input = list});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.errText(),
+    QCOMPARE(run.err,
              QStringLiteral("tollendar-make: Could not read the list from standard input: a list is longer than 64 MiB\n"));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("first.swf")));
