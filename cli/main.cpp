@@ -9,8 +9,8 @@
 #include "io/error.h"
 #include "io/readfile.h"
 #include "output/htmlbutton.h"
+#include "output/inspection.h"
 #include "output/publish.h"
-#include "swf/reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -347,7 +347,7 @@ int run(const Options &options)
 {
     switch (options.mode) {
     case Mode::Inspect:
-        writeText(stdout, QString::fromUtf8(swf::inspectFile(options.inspected)));
+        writeText(stdout, QString::fromUtf8(tollendar::inspectFile(options.inspected)));
         return 0;
     case Mode::Batch:
         return runBatch(options);

@@ -4,6 +4,7 @@
 
 #include "io/error.h"
 #include "output/buttonwriter.h"
+#include "output/inspection.h"
 #include "settings/addresses.h"
 #include "swf/error.h"
 #include "swf/reader.h"
@@ -212,7 +213,7 @@ const QString Name = QStringLiteral("button.swf");
 
 QByteArray inspect(const QByteArray &swf)
 {
-    return swf::inspectionJson(swf::readMovie(swf, Name), Name);
+    return tollendar::inspectionJson(swf::readMovie(swf, Name), Name);
 }
 
 // The whole line for a 100 x 50 movie of version 8, FWS, white.
@@ -746,7 +747,7 @@ void TestSwfInspect::fileErrors()
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0); // opening it would wait for a writer
 #endif
     try {
-        (void)swf::inspectFile(path);
+        (void)tollendar::inspectFile(path);
         QFAIL("read without an error");
     } catch (const swf::Error &error) {
         QCOMPARE(error.message(), QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), reason));
@@ -779,12 +780,12 @@ void TestSwfInspect::inspectFileLine()
                R"("fields": [["k", "v"]]}]})"
                "\n";
     };
-    QCOMPARE(swf::inspectFile(dir.filePath(name)), expected(QDir(dir.path()).absolutePath()));
+    QCOMPARE(tollendar::inspectFile(dir.filePath(name)), expected(QDir(dir.path()).absolutePath()));
     // A relative name is shown absolute.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     const QString current = QDir::currentPath();
-    const QByteArray relative = swf::inspectFile(name);
+    const QByteArray relative = tollendar::inspectFile(name);
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(relative, expected(current));
 }
@@ -819,7 +820,7 @@ void TestSwfInspect::writerRoundTrip()
     const QString swfPath = dir.filePath(QStringLiteral("button.swf"));
     tollendar::writePaymentButton(settings, std::nullopt, swfPath);
 
-    const QByteArray json = swf::inspectFile(swfPath);
+    const QByteArray json = tollendar::inspectFile(swfPath);
     const QJsonObject movie = parsed(json);
     QCOMPARE(movie.value(QLatin1String("file")).toString(), QDir::toNativeSeparators(swfPath));
     QCOMPARE(movie.value(QLatin1String("version")).toInt(), 8);
@@ -879,7 +880,7 @@ void TestSwfInspect::tool()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     if (reason.isEmpty()) {
         QCOMPARE(err, QString());
-        QCOMPARE(out, QString::fromUtf8(swf::inspectFile(path)));
+        QCOMPARE(out, QString::fromUtf8(tollendar::inspectFile(path)));
         QCOMPARE(parsed(out.toUtf8()).value(QLatin1String("buttons")).toArray().size(), 2);
     } else {
         QCOMPARE(out, QString());
