@@ -25,7 +25,7 @@ struct ButtonLink {
     QString condition;
     ActionText url;
     ActionText window;
-    GetUrl2::Method method = GetUrl2::Method::None; // None for GetURL and GetURL2's undefined method 3
+    GetUrl2::Method method = GetUrl2::Method::None; // None for GetURL, and GetURL2's method 0 or 3
     // The variables the action list set before it, in order.
     std::vector<std::pair<ActionText, ActionText>> fields;
 };

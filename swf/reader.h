@@ -16,7 +16,8 @@ inline constexpr qint64 MaxMovieBytes = 256 * 1024 * 1024;
 
 // Reads a whole SWF file (FWS, or CWS inflated). Throws Error naming
 // `shownName` with one reason: not a SWF file, cut short, damaged, larger
-// than MaxMovieBytes, or with more button text than MaxInspectedText.
+// than MaxMovieBytes, or with more button text than MaxInspectedText
+// (swf/actionreader.h).
 [[nodiscard]] MovieInfo readMovie(const QByteArray &bytes, const QString &shownName);
 
 // The same for the SWF file at path (a regular file of at most
