@@ -7,7 +7,7 @@
 #include "cli/options.h"
 #include "cli/systemchecks.h"
 #include "io/error.h"
-#include "swf/reader.h"
+#include "output/inspection.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +23,7 @@ int run(const Options &options)
 {
     switch (options.mode) {
     case Mode::Inspect:
-        writeText(stdout, QString::fromUtf8(swf::inspectFile(options.inspected)));
+        writeText(stdout, QString::fromUtf8(tollendar::inspectFile(options.inspected)));
         return 0;
     case Mode::Batch:
         return runBatch(options.make, options.list);

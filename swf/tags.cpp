@@ -11,12 +11,12 @@ namespace swf {
 
 void writeTagHeader(QByteArray &out, TagCode code, std::uint32_t length, HeaderForm form)
 {
-    const auto codeBits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(code) << 6);
+    const auto codeBits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(code) << TagCodeShift);
     if (form == HeaderForm::Shortest && length <= ShortTagMaxLength) {
         appendU16(out, static_cast<std::uint16_t>(codeBits | length));
         return;
     }
-    appendU16(out, static_cast<std::uint16_t>(codeBits | 0x3F));
+    appendU16(out, static_cast<std::uint16_t>(codeBits | LongTagLength));
     appendU32(out, length);
 }
 

@@ -187,6 +187,7 @@ private slots:
     void onlyTheFirstPictureIsKept();
     void progressiveJpegIsAccepted();
     void jpegGoesInUnchanged();
+    void fillBytesBeforeTheEndMarker();
     void gifIsStoredColourMapped_data();
     void gifIsStoredColourMapped();
     void gifBitmapForms_data();
@@ -532,7 +533,9 @@ void TestSwf::pictureErrors_data()
     QTest::newRow("JPEG without Huffman tables") << "nodht.jpg" << withoutSegments(jpeg, 0xC4)
                                                  << "damaged or cut short";
     QTest::newRow("JPEG 6000 x 4000") << "big.jpg" << jpegHeaderOnly(6000, 4000) << "larger than Flash players show";
-    QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1) << "larger than Flash players show";
+    QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1)
+                                   << "the picture is 8192 x 1 pixels, larger than Flash players show "
+                                      "(at most 8191 pixels on a side and 16,777,215 pixels in all)";
     QTest::newRow("CMYK JPEG") << "cmyk.jpg" << jpegHeaderOnly(10, 10, 4) << "CMYK";
     QByteArray twelveBit = jpegHeaderOnly(10, 10);
     twelveBit[6] = 12; // SOF0 sample precision
@@ -631,6 +634,17 @@ void TestSwf::jpegGoesInUnchanged()
 
     // Without metadata the stream is taken byte for byte.
     QVERIFY(swf::readJpeg(plain, QStringLiteral("b.jpg")).stripped == plain);
+}
+
+// Any marker may follow fill bytes (0xFF); those before the end marker stay
+// with it, and what follows it is left out.
+void TestSwf::fillBytesBeforeTheEndMarker()
+{
+    const QByteArray plain = jpegBytes(patternImage(40, 30));
+    QVERIFY(plain.endsWith("\xFF\xD9"));
+    const QByteArray filled = plain.chopped(2) + "\xFF\xFF\xFF\xD9";
+    QVERIFY(swf::readJpeg(filled, QStringLiteral("f.jpg")).stripped == filled);
+    QVERIFY(swf::readJpeg(filled + "\x00\x01", QStringLiteral("f.jpg")).stripped == filled);
 }
 
 void TestSwf::gifIsStoredColourMapped_data()
