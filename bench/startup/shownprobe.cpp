@@ -1,8 +1,9 @@
-// A Qt generic plug-in that a window program loads itself, unchanged, when
-// started with QT_QPA_GENERIC_PLUGINS=shownprobe and this plug-in's folder
-// on QT_PLUGIN_PATH. Once the first main window is shown it prints "shown"
-// and ends the event loop, so the program returns as when it is closed.
-// The start-up benchmark times that line; tests see the program start.
+// Ends a window program, unchanged, once its first main window is shown:
+// prints "shown" and ends the event loop, so the program returns as when it
+// is closed. The start-up benchmark times that line (preloaded with
+// LD_PRELOAD, the cheapest way in); the tests see the program start (as a
+// Qt generic plug-in, which Windows loads too: QT_QPA_GENERIC_PLUGINS=shownprobe
+// with this plug-in's folder on QT_PLUGIN_PATH).
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGenericPlugin>
@@ -40,20 +41,25 @@ private:
     bool shown_ = false;
 };
 
+void attachProbe()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    application->installEventFilter(new ShownProbe(application));
+}
+
 } // namespace
+
+// Preloaded, this runs when the application is made; loaded as a plug-in,
+// at once, since the application exists by then.
+Q_COREAPP_STARTUP_FUNCTION(attachProbe)
 
 class ShownProbePlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "shownprobe.json")
 
 public:
-    // The application owns what this returns and deletes it at its end.
-    QObject *create(const QString &, const QString &) override
-    {
-        auto *probe = new ShownProbe;
-        QCoreApplication::instance()->installEventFilter(probe);
-        return probe;
-    }
+    // The probe is attached already; Qt keeps this object and deletes it at the end.
+    QObject *create(const QString &, const QString &) override { return new QObject; }
 };
 
 #include "shownprobe.moc"

@@ -16,9 +16,8 @@ double timeToShown(const QString &program, const QStringList &arguments = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Both programs load the probe that reports the shown window and ends them.
-    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("shownprobe"));
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TOLLENDAR_SHOWN_PROBE_PATH));
+    // Both programs get the probe that reports the shown window and ends them.
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SHOWN_PROBE));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
