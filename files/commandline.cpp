@@ -11,7 +11,8 @@ namespace {
 
 constexpr QChar Quote = u'"';
 
-// Windows takes either slash; elsewhere both are '/'.
+// Windows takes either slash (its separator is the backslash); elsewhere
+// the separator is '/' itself.
 qsizetype lastSeparator(const QString &path)
 {
     return qMax(path.lastIndexOf(QDir::separator()), path.lastIndexOf(u'/'));
