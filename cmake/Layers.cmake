@@ -23,3 +23,12 @@ endfunction()
 function(tollendar_generated_header out folder name)
   set(${out} "${CMAKE_BINARY_DIR}/generated/${folder}/${folder}/${name}" PARENT_SCOPE)
 endfunction()
+
+# What differs between the systems is in a file of its own per system,
+# name_win.cpp or name_unix.cpp beside name.cpp, one header for both; a
+# layer lists name_${TOLLENDAR_SYSTEM}.cpp.
+if(WIN32)
+  set(TOLLENDAR_SYSTEM win)
+else()
+  set(TOLLENDAR_SYSTEM unix)
+endif()

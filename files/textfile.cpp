@@ -25,30 +25,30 @@ constexpr qint64 ReadChunkSize = 64 * 1024;
 // end of a piece may be the first half of a CR LF, so it waits for the next.
 class LineSplitter {
 public:
-    explicit LineSplitter(int maxLines) : m_maxLines(maxLines) {}
+    explicit LineSplitter(int maxLines) : maxLines_(maxLines) {}
 
-    [[nodiscard]] bool full() const { return m_lines.size() >= m_maxLines; }
+    [[nodiscard]] bool full() const { return lines_.size() >= maxLines_; }
     // The line still waiting for its end, in UTF-16 code units.
-    [[nodiscard]] qsizetype pendingSize() const { return m_pending.size(); }
+    [[nodiscard]] qsizetype pendingSize() const { return pending_.size(); }
 
     void feed(const QString &text, bool atEnd)
     {
-        m_pending += text;
+        pending_ += text;
         qsizetype start = 0;
-        qsizetype i = m_scanFrom;
-        const qsizetype n = m_pending.size();
+        qsizetype i = scanFrom_;
+        const qsizetype n = pending_.size();
         while (i < n && !full()) {
-            const QChar c = m_pending.at(i);
+            const QChar c = pending_.at(i);
             if (c == u'\n') {
-                m_lines.append(m_pending.mid(start, i - start));
+                lines_.append(pending_.mid(start, i - start));
                 start = ++i;
             } else if (c == u'\r') {
                 if (i + 1 < n) {
-                    m_lines.append(m_pending.mid(start, i - start));
-                    i += m_pending.at(i + 1) == u'\n' ? 2 : 1;
+                    lines_.append(pending_.mid(start, i - start));
+                    i += pending_.at(i + 1) == u'\n' ? 2 : 1;
                     start = i;
                 } else if (atEnd) {
-                    m_lines.append(m_pending.mid(start, i - start));
+                    lines_.append(pending_.mid(start, i - start));
                     start = ++i;
                 } else {
                     break; // wait for the next piece
@@ -57,26 +57,26 @@ public:
                 ++i;
             }
         }
-        m_pending.remove(0, start);
-        m_scanFrom = i - start;
-        if (atEnd && !full() && !m_pending.isEmpty()) {
-            m_lines.append(m_pending); // a last line without a line end
-            m_pending.clear();
+        pending_.remove(0, start);
+        scanFrom_ = i - start;
+        if (atEnd && !full() && !pending_.isEmpty()) {
+            lines_.append(pending_); // a last line without a line end
+            pending_.clear();
         }
     }
 
     QStringList takeLines()
     {
-        while (m_lines.size() < m_maxLines)
-            m_lines.append(QString());
-        return std::move(m_lines);
+        while (lines_.size() < maxLines_)
+            lines_.append(QString());
+        return std::move(lines_);
     }
 
 private:
-    int m_maxLines;
-    QStringList m_lines;
-    QString m_pending;
-    qsizetype m_scanFrom = 0;
+    int maxLines_;
+    QStringList lines_;
+    QString pending_;
+    qsizetype scanFrom_ = 0;
 };
 
 // Picks the decoder from a byte-order mark and returns how many bytes it takes.

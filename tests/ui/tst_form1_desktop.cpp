@@ -4,6 +4,7 @@
 #include "tests/swfreader.h"
 #include "tests/ui/uitest.h"
 
+#include "files/desktopopen.h"
 #include "ui/layoutscale.h"
 
 #include <QAbstractButton>
@@ -142,6 +143,30 @@ private slots:
     }
 
 #ifdef Q_OS_UNIX
+    // Linux desktops rarely show the help's CHM: its failure says what to
+    // install; every other document's reason stands alone.
+    void viewerAdviceForTheHelpOnly_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("advised");
+        QTest::newRow("the help") << "/home/m/egold.chm" << true;
+        QTest::newRow("upper case") << "/home/m/EGOLD.CHM" << true;
+        QTest::newRow("mixed case, folder with a dot") << "/home/m.v2/help.Chm" << true;
+        QTest::newRow("the guide") << "/home/m/tollendarinflash.pdf" << false;
+        QTest::newRow("the demo page") << "/home/m/demobutton.htm" << false;
+        QTest::newRow("chm only in the folder") << "/home/m.chm/notes.txt" << false;
+        QTest::newRow("chm before the suffix") << "/home/m/egold.chm.pdf" << false;
+        QTest::newRow("named chm, no suffix") << "/home/m/chm" << false;
+    }
+
+    void viewerAdviceForTheHelpOnly()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, advised);
+        QCOMPARE(tollendar::viewerAdvice(document),
+                 advised ? QStringLiteral(" (to read the help, install a CHM viewer, e.g. xchm)") : QString());
+    }
+
     // The opener starts, then ends with a failure: reported then, naming the
     // document; the help's report says what to install.
     void openerThatFailsIsReported_data()

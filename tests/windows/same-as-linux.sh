@@ -5,12 +5,13 @@
 # from) and the Linux tollendar-make write the same buttons. The SWF and the
 # embed file must be the same bytes; the demo page too, but for the upload
 # paths, which each system writes in its own form. Last, the folder's window
-# starts on its own Windows platform plug-in (on a virtual display).
+# starts on its own Windows platform plug-in (on a virtual display), ended by
+# the shown probe the build made (a Qt plug-in in SHOWN_PROBE_PATH).
 #
-#   same-as-linux.sh LINUX_BIN_DIR WINE_RUN ZIP TEST_DATA_DIR
+#   same-as-linux.sh LINUX_BIN_DIR WINE_RUN ZIP TEST_DATA_DIR SHOWN_PROBE_PATH
 set -euo pipefail
 
-linux_bin=$1 wine_run=$2 zip=$3 data=$4
+linux_bin=$1 wine_run=$2 zip=$3 data=$4 shown_probe=$5
 [[ -f "$zip" ]] || { echo "missing $zip: make windows builds it" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -98,7 +99,8 @@ button_file "$work/b.tnd" "Shop" "5" "1" "1" "7654321" "" "" "" "" "" "POST" "PO
 same_button stock "" stock.swf --javascript
 
 # The window of the download, on its own platform plug-in: shown, then ended.
-if ! (cd "$work" && TOLLENDAR_EXIT_WHEN_SHOWN=1 "$wine_run" --display "$folder/tollendar.exe" -platform windows \
+# Wine hands a QT_ variable over only under the name WINEQT_...
+if ! (cd "$work" && WINEQT_QPA_GENERIC_PLUGINS=shownprobe WINEQT_PLUGIN_PATH="Z:$shown_probe" "$wine_run" --display "$folder/tollendar.exe" -platform windows \
         > "$work/window.out" 2> "$work/window.err") || ! grep -q shown "$work/window.out"; then
   fail "the window of the download did not start: $(tail -n 5 "$work/window.err")"
 fi
