@@ -313,8 +313,9 @@ private slots:
     void installsTheBuildsFiles()
     {
         // The program's files as the build made them; the licence as written.
-        // A package build dates the help documents by its changelog, so
-        // those of the package are only known by their kind.
+        // The help documents carry the date of the build that made them (a
+        // package build's is its changelog's), so the package's are known
+        // by their kind.
         const QMap<QString, QByteArray> dated = {{QStringLiteral("egold.chm"), "ITSF"},
                                                  {QStringLiteral("tollendarinflash.pdf"), "%PDF-"}};
         for (const QString &name : programFiles()) {
