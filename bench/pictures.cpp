@@ -110,6 +110,13 @@ std::vector<PictureCase> makePictures(const QDir &dir)
     for (auto &v : noisy)
         v = GifByteType(random.next() & 0xFF);
     add("GIF 1000 x 1000, noise", "noisy.gif", writeGif(dir.filePath("noisy.gif"), 1000, 1000, 8, noisy, -1));
+
+    // Noise over 240 of the 256 colours: level 9 saves under 1/64, and
+    // entropy coding alone about as much.
+    for (auto &v : noisy)
+        v = GifByteType(random.next() % 240);
+    add("GIF 1000 x 1000, noise of 240 colours", "uneven.gif",
+        writeGif(dir.filePath("uneven.gif"), 1000, 1000, 8, noisy, -1));
     return cases;
 }
 
