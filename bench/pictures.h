@@ -25,4 +25,15 @@ struct PictureCase {
 // of noise that entropy coding shrinks a little.
 [[nodiscard]] std::vector<PictureCase> makePictures(const QDir &dir);
 
+// A SWF file as FWS: a CWS one inflated; empty when it is neither.
+[[nodiscard]] QByteArray uncompressedMovie(const QByteArray &file);
+
+// The tag codes of the movie's bitmaps, read from its tag headers.
+[[nodiscard]] const char *bitmapTagOf(const QByteArray &file);
+
+// The size of the same movie as the peer writes it: a lossless bitmap's
+// pixels deflated at level 9, and the movie CWS at level 9 where that is
+// smaller. -1 when the file cannot be read.
+[[nodiscard]] qsizetype peerRuleBytes(const QByteArray &file);
+
 } // namespace benchpictures
