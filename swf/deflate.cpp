@@ -72,8 +72,6 @@ constexpr qsizetype ZlibFrameBytes = 6;
 // zlib fails.
 qsizetype sampledBytes(QByteArrayView raw, qsizetype piece, qsizetype count, Packing packing)
 {
-    if (packing == Packing::Stored)
-        return count * storedBytes(piece);
     const Way way = wayOf(packing);
     z_stream stream{};
     if (deflateInit2(&stream, way.level, Z_DEFLATED, 15, 8, way.strategy) != Z_OK)
@@ -95,24 +93,31 @@ qsizetype sampledBytes(QByteArrayView raw, qsizetype piece, qsizetype count, Pac
     return finished ? deflated : -1;
 }
 
-// Of the packings (cheapest first), the one whose expected result plus the
-// price of its time is the least; on a tie the cheaper one.
+// What a choice comes to: its bytes and the price of its time.
+qsizetype costOf(const PackingChoice &choice)
+{
+    return choice.expectedBytes + choice.timePrice;
+}
+
+// The cheaper of two choices, the first on a tie.
+PackingChoice cheaper(const PackingChoice &first, const PackingChoice &second)
+{
+    return costOf(second) < costOf(first) ? second : first;
+}
+
+// Of stored and the packings (cheapest first), the one whose expected
+// result plus the price of its time is the least; on a tie the cheaper one.
 PackingChoice cheapestFor(QByteArrayView raw, qsizetype piece, qsizetype count,
                           std::initializer_list<Packing> packings)
 {
     const qsizetype sampled = piece * count;
     PackingChoice best{Packing::Stored, storedBytes(raw.size()), timePrice(Packing::Stored, raw.size())};
     for (const Packing packing : packings) {
-        if (packing == Packing::Stored)
-            continue;
         const qsizetype bytes = sampledBytes(raw, piece, count, packing);
         if (bytes < 0)
             continue;
-        const PackingChoice choice{packing,
-                                   qsizetype(static_cast<long long>(bytes) * raw.size() / sampled),
-                                   timePrice(packing, raw.size())};
-        if (choice.expectedBytes + choice.timePrice < best.expectedBytes + best.timePrice)
-            best = choice;
+        best = cheaper(best, PackingChoice{packing, qsizetype(static_cast<long long>(bytes) * raw.size() / sampled),
+                                           timePrice(packing, raw.size())});
     }
     return best;
 }
@@ -164,8 +169,13 @@ PackingChoice bitmapPacking(QByteArrayView raw, qsizetype rowBytes)
     const qsizetype count = std::clamp<qsizetype>(SampleBytes / piece, 4, 16);
     if (raw.size() <= SampleBytes || piece * count >= raw.size())
         return {Packing::Best, 0, 0};
-    return cheapestFor(raw, piece, count,
-                       {Packing::Stored, Packing::HuffmanOnly, Packing::RunLength, Packing::Best});
+    // Runs of one byte make that byte frequent, which entropy coding alone
+    // shows already: where it does not pay, RLE is not tried. Level 9 is,
+    // for a row that repeats.
+    const PackingChoice entropy = cheapestFor(raw, piece, count, {Packing::HuffmanOnly});
+    if (entropy.packing == Packing::Stored)
+        return cheaper(entropy, cheapestFor(raw, piece, count, {Packing::Best}));
+    return cheaper(entropy, cheapestFor(raw, piece, count, {Packing::RunLength, Packing::Best}));
 }
 
 QByteArray deflateWhereItPays(const QByteArray &raw, qsizetype rowBytes)
@@ -184,11 +194,10 @@ PackingChoice scanPacking(QByteArrayView scan)
     constexpr qsizetype Piece = 16 * 1024;
     const qsizetype piece = std::min(scan.size(), Piece);
     const auto pieces = [&](qsizetype wanted) { return std::clamp<qsizetype>(scan.size() / piece, 1, wanted); };
-    const PackingChoice entropy = cheapestFor(scan, piece, pieces(4), {Packing::Stored, Packing::HuffmanOnly});
+    const PackingChoice entropy = cheapestFor(scan, piece, pieces(4), {Packing::HuffmanOnly});
     if (entropy.packing == Packing::Stored)
         return entropy;
-    const PackingChoice matches = cheapestFor(scan, piece, pieces(2), {Packing::Fast, Packing::Best});
-    return matches.expectedBytes + matches.timePrice < entropy.expectedBytes + entropy.timePrice ? matches : entropy;
+    return cheaper(entropy, cheapestFor(scan, piece, pieces(2), {Packing::Fast, Packing::Best}));
 }
 
 QByteArray deflateStretches(const std::vector<Stretch> &stretches)
