@@ -192,6 +192,8 @@ PackingChoice scanPacking(QByteArrayView scan)
     // besides level 9, since on many scans it packs as small in less time,
     // the few matches there being short.
     constexpr qsizetype Piece = 16 * 1024;
+    if (scan.isEmpty())
+        return {Packing::Stored, 0, 0};
     const qsizetype piece = std::min(scan.size(), Piece);
     const auto pieces = [&](qsizetype wanted) { return std::clamp<qsizetype>(scan.size() / piece, 1, wanted); };
     const PackingChoice entropy = cheapestFor(scan, piece, pieces(4), {Packing::HuffmanOnly});
