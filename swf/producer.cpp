@@ -6,6 +6,7 @@
 #include "swf/error.h"
 #include "swf/tags.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <stdexcept>
@@ -187,23 +188,101 @@ QByteArray SWFMovie::uncompressedBytes() const
     return joined(uncompressedPieces());
 }
 
+namespace {
+
+// CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
+QByteArray compressedFile(const QByteArray &header, const QByteArray &body)
+{
+    QByteArray packed;
+    packed.reserve(8 + body.size());
+    packed.append(header.constData(), 8);
+    packed[0] = 'C';
+    packed.append(body);
+    return packed;
+}
+
+// Where the entropy-coded data of a JPEG's first scan starts: after SOI,
+// each segment before it gives its length. The stream was checked when it
+// was read; 0 where none is found.
+qsizetype firstScanStart(const QByteArray &jpeg)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (static_cast<unsigned char>(jpeg[at]) != 0xFF)
+            return 0;
+        const unsigned char marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (marker == 0xFF) { // a fill byte
+            ++at;
+            continue;
+        }
+        at += 2 + ((qsizetype(static_cast<unsigned char>(jpeg[at + 2])) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
+        if (marker == 0xDA)
+            return std::min(at, jpeg.size());
+    }
+    return 0;
+}
+
+// A large movie: a JPEG's scan packed as a sample of it shows pays, the
+// rest at level 9 (a lossless bitmap's data, deflated already, stored), and
+// deflated only where the whole is expected to come out smaller by more
+// than the time is worth; else the pieces as they are, the picture's bytes
+// not copied.
+std::vector<QByteArray> largeFilePieces(std::vector<QByteArray> pieces, qsizetype total,
+                                        const std::vector<const char *> &jpegs)
+{
+    std::vector<Stretch> stretches;
+    QByteArray rest; // what goes at level 9, for the estimate
+    qsizetype expected = 8 + 6;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const QByteArrayView piece = QByteArrayView(pieces[i]).sliced(i == 0 ? 8 : 0);
+        const bool isJpeg = std::find(jpegs.begin(), jpegs.end(), pieces[i].constData()) != jpegs.end();
+        const qsizetype scan = isJpeg ? firstScanStart(pieces[i]) : 0;
+        if (scan > 0) {
+            const QByteArrayView head = piece.first(scan);
+            const QByteArrayView data = piece.sliced(scan);
+            const PackingChoice choice = scanPacking(data);
+            stretches.push_back({head, Packing::Best});
+            stretches.push_back({data, choice.packing});
+            rest.append(head);
+            expected += choice.expectedBytes + choice.timePrice;
+        } else if (piece.size() >= CompressionTrialLimit) {
+            stretches.push_back({piece, Packing::Stored});
+            expected += storedBytes(piece.size());
+        } else {
+            stretches.push_back({piece, Packing::Best});
+            rest.append(piece);
+        }
+    }
+    const QByteArray restDeflated = deflateBest(rest);
+    if (restDeflated.isEmpty() || expected + restDeflated.size() - 6 >= total)
+        return pieces;
+    const QByteArray body = deflateStretches(stretches);
+    if (body.isEmpty() || 8 + body.size() >= total)
+        return pieces;
+    return {compressedFile(pieces.front(), body)};
+}
+
+} // namespace
+
 std::vector<QByteArray> SWFMovie::filePieces() const
 {
     std::vector<QByteArray> pieces = uncompressedPieces();
     qsizetype total = 0;
     for (const QByteArray &piece : pieces)
         total += piece.size();
-    if (total >= CompressionTrialLimit)
-        return pieces;
+    if (total >= CompressionTrialLimit) {
+        std::vector<const char *> jpegs;
+        for (const SWFFrame &frame : frames_)
+            for (const auto &placement : frame.placements())
+                if (const auto *jpeg = std::get_if<JpegPicture>(&placement.picture->data))
+                    jpegs.push_back(jpeg->jpeg.constData());
+        return largeFilePieces(std::move(pieces), total, jpegs);
+    }
     const QByteArray plain = joined(pieces);
     const QByteArray body = deflateBest(plain.mid(8));
     if (body.isEmpty() || 8 + body.size() >= plain.size())
         return {plain};
-    // CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
-    QByteArray packed = plain.left(8);
-    packed[0] = 'C';
-    packed.append(body);
-    return {packed};
+    return {compressedFile(plain, body)};
 }
 
 QByteArray SWFMovie::bytes() const

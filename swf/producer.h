@@ -133,8 +133,9 @@ private:
     std::vector<SWFFrame> frames_;
 };
 
-// Movies below this size are also tried compressed; larger ones hold
-// pictures that are compressed already, and deflating them costs time only.
+// Movies below this size are tried deflated whole at level 9; larger ones
+// hold pictures that are compressed already, and a sample of the picture's
+// bytes decides how they are packed, and whether the movie is deflated.
 inline constexpr qsizetype CompressionTrialLimit = 64 * 1024;
 
 } // namespace swf

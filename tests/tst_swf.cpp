@@ -145,6 +145,110 @@ bool storedOnly(const QByteArray &zlib, qsizetype rawSize)
     return held == rawSize && at + 4 == zlib.size();
 }
 
+// JPEG pictures for the choice between FWS and CWS.
+enum class JpegKind {
+    MinimalTablesNoiseScan,  // tables of random values, a scan of random bytes: nothing deflates
+    StandardTablesNoiseScan, // an encoder's tables (which deflate) before a scan of random bytes
+    PhotoScan,               // a photograph-like picture with the encoder's standard tables
+};
+
+// The offset just after the SOS segment of a JPEG: where its scan starts.
+qsizetype scanStart(const QByteArray &jpeg)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const int marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const qsizetype length = qsizetype(static_cast<unsigned char>(jpeg[at + 2])) << 8 |
+                                 static_cast<unsigned char>(jpeg[at + 3]);
+        at += 2 + length;
+        if (marker == 0xDA)
+            return at;
+    }
+    return -1;
+}
+
+// scanBytes random bytes as entropy-coded data: each 0xFF followed by the
+// stuffed 0x00, as in a real scan.
+QByteArray noiseScan(qsizetype scanBytes, std::mt19937 &random)
+{
+    QByteArray scan;
+    scan.reserve(scanBytes + scanBytes / 128);
+    while (scan.size() < scanBytes) {
+        const char value = static_cast<char>(random() & 0xFF);
+        scan.append(value);
+        if (value == '\xFF')
+            scan.append('\0');
+    }
+    return scan;
+}
+
+// Smooth colour fields with grain, as a photograph has.
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random() % 17) - 8;
+            const auto channel = [grain](int v) { return std::clamp(v + grain, 0, 255); };
+            image.setPixel(x, y, qRgb(channel(x * 255 / width), channel(y * 255 / height), channel((x + y) % 200)));
+        }
+    return image;
+}
+
+QByteArray jpegOfKind(JpegKind kind, int width, int height, qsizetype scanBytes)
+{
+    std::mt19937 random(20240607);
+    if (kind == JpegKind::PhotoScan)
+        return jpegBytes(photoLike(width, height), 85);
+    QByteArray jpeg;
+    if (kind == JpegKind::StandardTablesNoiseScan) {
+        const QByteArray encoded = jpegBytes(patternImage(width, height));
+        jpeg = encoded.left(scanStart(encoded));
+    } else {
+        // SOI; DQT of random steps; SOF0 of one component; DHT of one code; SOS
+        jpeg = bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00});
+        for (int i = 0; i < 64; ++i)
+            jpeg.append(static_cast<char>(1 + random() % 255));
+        jpeg += bytes({0xFF, 0xC0, 0x00, 0x0B, 0x08, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 0x01,
+                       0x01, 0x11, 0x00});
+        jpeg += bytes({0xFF, 0xC4, 0x00, 0x14, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+        jpeg += bytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    }
+    return jpeg + noiseScan(scanBytes, random) + bytes({0xFF, 0xD9});
+}
+
+// How a test expects a bitmap's pixels packed: zlib's strategies; where
+// runs of one byte are as rare as in noise, Z_HUFFMAN_ONLY and Z_RLE come
+// within a few bytes of each other, and either is right.
+enum class Packed { Stored, EntropyOnly, RunLength, Level9 };
+
+// raw as zlib packs it with the strategy at level 9, zlib's default window
+// and memory level: what a bitmap of more than 32 KiB is given.
+QByteArray deflatedWith(const QByteArray &raw, int strategy)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15, 8, strategy) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(raw.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+    stream.avail_in = uInt(raw.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return finished ? out : QByteArray();
+}
+
+// The size of a zlib stream of size bytes in stored blocks (at most 65,535
+// bytes each, five bytes of header), with zlib's header and Adler-32.
+qsizetype storedSize(qsizetype size)
+{
+    return 2 + size + 5 * ((size + 65534) / 65535) + 4;
+}
+
 QByteArray deflatedAtLevel9(const QByteArray &raw)
 {
     uLongf size = compressBound(uLong(raw.size()));
@@ -159,6 +263,8 @@ QByteArray deflatedAtLevel9(const QByteArray &raw)
 } // namespace
 
 Q_DECLARE_METATYPE(Pixels)
+Q_DECLARE_METATYPE(Packed)
+Q_DECLARE_METATYPE(JpegKind)
 
 class TestSwf : public QObject {
     Q_OBJECT
@@ -194,6 +300,8 @@ private slots:
     void gifBitmapForms();
     void movieStructure();
     void largeMovieIsStoredUncompressed();
+    void jpegMovieForm_data();
+    void jpegMovieForm();
     void sameInputSameBytes();
     void readOnlyTargetIsKept();
     void missingFolderIsReported();
@@ -705,8 +813,10 @@ void TestSwf::gifIsStoredColourMapped()
 }
 
 // The bitmap tag follows the GIF: DefineBitsLossless (RGB table) without a
-// transparent colour, DefineBitsLossless2 (RGBA) with one; its pixels are
-// deflated at level 9 where that gains, and stored where it cannot.
+// transparent colour, DefineBitsLossless2 (RGBA) with one. Its pixels are
+// deflated at level 9 where matches pay for the time, by entropy coding
+// alone (or with runs of one colour) where that saves as much for less, and
+// stored where nothing gains; never larger than stored.
 void TestSwf::gifBitmapForms_data()
 {
     QTest::addColumn<int>("width");
@@ -718,26 +828,36 @@ void TestSwf::gifBitmapForms_data()
     QTest::addColumn<Pixels>("pixels");
     QTest::addColumn<int>("tag");
     QTest::addColumn<int>("tableColours");
-    QTest::addColumn<bool>("stored");
+    QTest::addColumn<Packed>("packed");
 
-    QTest::newRow("opaque, smooth") << 400 << 300 << 400 << 300 << 256 << -1 << Pixels::Smooth << 20 << 256 << false;
-    QTest::newRow("transparent, smooth") << 400 << 300 << 400 << 300 << 256 << 5 << Pixels::Smooth << 36 << 256 << false;
-    QTest::newRow("opaque, noise") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::Noise << 20 << 256 << true;
-    QTest::newRow("transparent, noise") << 500 << 400 << 500 << 400 << 256 << 0 << Pixels::Noise << 36 << 256 << true;
-    // Sixteen colours in random order: half of each byte is entropy coded away.
+    QTest::newRow("opaque, smooth") << 400 << 300 << 400 << 300 << 256 << -1 << Pixels::Smooth << 20 << 256
+                                    << Packed::Level9;
+    QTest::newRow("transparent, smooth") << 400 << 300 << 400 << 300 << 256 << 5 << Pixels::Smooth << 36 << 256
+                                         << Packed::Level9;
+    QTest::newRow("opaque, noise") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::Noise << 20 << 256
+                                   << Packed::Stored;
+    QTest::newRow("transparent, noise") << 500 << 400 << 500 << 400 << 256 << 0 << Pixels::Noise << 36 << 256
+                                        << Packed::Stored;
+    // Sixteen colours in random order: half of each byte is entropy coded
+    // away, and matches add next to nothing.
     QTest::newRow("opaque, noise of 16 colours") << 500 << 400 << 500 << 400 << 16 << -1 << Pixels::Noise << 20 << 16
-                                                 << false;
+                                                 << Packed::EntropyOnly;
+    // 240 colours (a table of 256): deflate saves under 1/64, all of it by
+    // entropy coding.
+    QTest::newRow("opaque, noise of 240 colours, 1000 x 1000")
+        << 1000 << 1000 << 1000 << 1000 << 240 << -1 << Pixels::Noise << 20 << 256 << Packed::EntropyOnly;
+    // The band is one run of one colour; the noise is incompressible.
     QTest::newRow("opaque, noise around a flat band") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::NoiseAroundFlat
-                                                      << 20 << 256 << false;
+                                                      << 20 << 256 << Packed::RunLength;
     // Rows longer than a small sample of the picture: only whole rows show the repeat.
     QTest::newRow("opaque, a noisy row repeated, 5000 wide")
-        << 5000 << 30 << 5000 << 30 << 256 << -1 << Pixels::RepeatedNoisyRow << 20 << 256 << false;
+        << 5000 << 30 << 5000 << 30 << 256 << -1 << Pixels::RepeatedNoisyRow << 20 << 256 << Packed::Level9;
     // What the image leaves uncovered shows the page: a transparent colour
     // added after the GIF's own, or the background colour when 256 are taken.
     QTest::newRow("image smaller than the picture, 16 colours")
-        << 300 << 250 << 320 << 260 << 16 << -1 << Pixels::Smooth << 36 << 17 << false;
+        << 300 << 250 << 320 << 260 << 16 << -1 << Pixels::Smooth << 36 << 17 << Packed::Level9;
     QTest::newRow("image smaller than the picture, 256 colours")
-        << 300 << 250 << 320 << 260 << 256 << -1 << Pixels::Smooth << 20 << 256 << false;
+        << 300 << 250 << 320 << 260 << 256 << -1 << Pixels::Smooth << 20 << 256 << Packed::Level9;
 }
 
 void TestSwf::gifBitmapForms()
@@ -751,7 +871,7 @@ void TestSwf::gifBitmapForms()
     QFETCH(Pixels, pixels);
     QFETCH(int, tag);
     QFETCH(int, tableColours);
-    QFETCH(bool, stored);
+    QFETCH(Packed, packed);
 
     std::vector<GifColorType> palette;
     for (int i = 0; i < colours; ++i)
@@ -802,10 +922,17 @@ void TestSwf::gifBitmapForms()
         }
     }
 
-    if (stored)
-        QVERIFY2(storedOnly(zlib, raw.size()), qPrintable(zlib.left(8).toHex(' ')));
-    else
-        QVERIFY(zlib == deflatedAtLevel9(raw));
+    QVERIFY2(zlib.size() <= storedSize(raw.size()), qPrintable(QString::number(zlib.size())));
+    switch (packed) {
+    case Packed::Stored: QVERIFY2(storedOnly(zlib, raw.size()), qPrintable(zlib.left(8).toHex(' '))); break;
+    case Packed::EntropyOnly:
+        QVERIFY(zlib == deflatedWith(raw, Z_HUFFMAN_ONLY) || zlib == deflatedWith(raw, Z_RLE));
+        break;
+    case Packed::RunLength: QVERIFY(zlib == deflatedWith(raw, Z_RLE)); break;
+    case Packed::Level9: QVERIFY(zlib == deflatedAtLevel9(raw)); break;
+    }
+    if (packed != Packed::Stored)
+        QVERIFY(zlib.size() < storedSize(raw.size()));
 }
 
 void TestSwf::movieStructure()
@@ -870,15 +997,9 @@ void TestSwf::movieStructure()
 
 void TestSwf::largeMovieIsStoredUncompressed()
 {
-    // A noisy picture keeps the JPEG above the trial limit.
-    QImage image(400, 400, QImage::Format_RGB32);
-    std::uint32_t seed = 1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            image.setPixel(x, y, seed >> 8);
-        }
-    const QByteArray jpeg = jpegBytes(image, 95);
+    // A scan of random bytes keeps the JPEG above the trial limit, and
+    // nothing in it deflates.
+    const QByteArray jpeg = jpegOfKind(JpegKind::MinimalTablesNoiseScan, 400, 400, 200'000);
     QVERIFY(jpeg.size() > swf::CompressionTrialLimit);
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("n.jpg"));
@@ -905,6 +1026,74 @@ void TestSwf::largeMovieIsStoredUncompressed()
     QCOMPARE(pieces[1].constData(), held.constData());
     QCOMPARE(pieces[0] + pieces[1] + pieces[2], pieced.bytes());
     QCOMPARE(pieced.bytes(), pieced.uncompressedBytes());
+}
+
+// A JPEG movie is CWS only where that is smaller: deflated at level 9 when
+// small; when large, the picture's scan packed as a sample of it shows pays
+// (stored where it is noise, the rest of the movie still deflated), and
+// never larger than the movie deflated whole at level 9.
+void TestSwf::jpegMovieForm_data()
+{
+    QTest::addColumn<JpegKind>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("scanBytes");
+    QTest::addColumn<bool>("withActions");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<bool>("scanStored"); // its bytes stand in the zlib stream as they are
+
+    QTest::newRow("small, noise-like") << JpegKind::MinimalTablesNoiseScan << 96 << 47 << 6000 << false << false
+                                       << false;
+    QTest::newRow("large, noise-like") << JpegKind::MinimalTablesNoiseScan << 400 << 400 << 200'000 << false << false
+                                       << false;
+    // What the players read around the scan deflates well: the button's
+    // actions and the encoder's Huffman tables.
+    QTest::newRow("large, noise-like scan, standard tables, button")
+        << JpegKind::StandardTablesNoiseScan << 400 << 400 << 200'000 << true << true << true;
+    QTest::newRow("large, photograph-like, button") << JpegKind::PhotoScan << 800 << 600 << 0 << true << true << false;
+}
+
+void TestSwf::jpegMovieForm()
+{
+    QFETCH(JpegKind, kind);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, scanBytes);
+    QFETCH(bool, withActions);
+    QFETCH(bool, compressed);
+    QFETCH(bool, scanStored);
+
+    const QByteArray jpeg = jpegOfKind(kind, width, height, scanBytes);
+    QVERIFY((jpeg.size() > swf::CompressionTrialLimit) == (width > 100));
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.jpg"));
+    QVERIFY(writeFile(picture, jpeg));
+    swf::SWFMovie movie = withActions ? movieWithImage(picture, width, height) : swf::SWFMovie(width, height, 1.0, {});
+    if (!withActions) {
+        swf::SWFFrame frame(movie);
+        frame.AddObject(swf::SWFImage(QPointF(0, 0), picture), 1);
+        movie.AddFrame(frame);
+    }
+    const QByteArray file = movie.bytes();
+    const QByteArray plain = movie.uncompressedBytes();
+
+    const Movie read = readMovie(file);
+    QVERIFY2(read.ok, qPrintable(read.problem));
+    QCOMPARE(read.compressed, compressed);
+    QVERIFY(read.plain == plain); // CWS inflates to the very same movie
+    const Tag *bits = read.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->body.mid(2) == jpeg);
+    if (!compressed) {
+        QVERIFY(file == plain);
+        return;
+    }
+    QVERIFY(file.size() < plain.size());
+    // The peer's rule, level 9 over the whole movie, does no better.
+    QVERIFY2(file.size() <= 8 + deflatedAtLevel9(plain.mid(8)).size(),
+             qPrintable(QStringLiteral("%1 against %2").arg(file.size()).arg(8 + deflatedAtLevel9(plain.mid(8)).size())));
+    const QByteArray scan = jpeg.mid(scanStart(jpeg) + 4096, 16 * 1024);
+    QCOMPARE(file.contains(scan), scanStored);
 }
 
 void TestSwf::sameInputSameBytes()
