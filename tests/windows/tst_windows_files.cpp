@@ -188,6 +188,8 @@ void WindowsFiles::init()
     QVERIFY(writeFile(work_ + QStringLiteral("\\shop.tnd"), buttonFile(picture_)));
     QVERIFY(writeFile(work_ + QStringLiteral("\\b.swf"), "old"));
     QVERIFY(QDir(work_).mkdir(QStringLiteral("sub")));
+    // A case that replaced the picture leaves the next one its own.
+    QVERIFY(writeFile(picture_, pictureBytes_));
 }
 
 void WindowsFiles::namesWindowsTakesForAnotherFile_data()
