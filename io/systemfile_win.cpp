@@ -60,18 +60,25 @@ bool readOnly(const std::wstring &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// A failure that another program's open file causes: an indexer or a virus
-// scanner lets go within moments, a viewer when it is closed.
-bool heldByAnother(DWORD error, const std::wstring &path)
+// Another program has the file open without sharing it.
+bool sharingRefused(DWORD error)
 {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           (error == ERROR_ACCESS_DENIED && !readOnly(path));
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Tries up to 10 times over about a second while another program holds the
-// file; 0 once the attempt succeeds, else its last error.
-template <typename Attempt>
-DWORD retriedWhileHeld(const std::wstring &path, Attempt &&attempt)
+// A failure that another program's open file causes: besides a refused
+// sharing, a refused access to a file that is not read-only, as a rename
+// over a file open elsewhere gets even when the file is shared.
+bool heldByAnother(DWORD error, const std::wstring &path)
+{
+    return sharingRefused(error) || (error == ERROR_ACCESS_DENIED && !readOnly(path));
+}
+
+// Tries up to 10 times over about a second while the failure is one that
+// `waitFor` takes for a holder (an indexer or a virus scanner lets go within
+// moments); 0 once the attempt succeeds, else its last error.
+template <typename Attempt, typename WaitFor>
+DWORD retriedWhileHeld(Attempt &&attempt, WaitFor &&waitFor)
 {
     constexpr int Tries = 10;
     constexpr DWORD Pause = 100; // milliseconds
@@ -79,15 +86,22 @@ DWORD retriedWhileHeld(const std::wstring &path, Attempt &&attempt)
         if (attempt())
             return 0;
         const DWORD error = GetLastError();
-        if (tries == Tries || !heldByAnother(error, path))
+        if (tries == Tries || !waitFor(error))
             return error;
         Sleep(Pause);
     }
 }
 
-QString failureReason(DWORD error, const std::wstring &path)
+// The rename opens the file for deletion: 0 when that is granted now, else
+// the error.
+DWORD openForDeletion(const std::wstring &name)
 {
-    return heldByAnother(error, path) ? heldOpen() : windowsReason(error);
+    const HANDLE handle = CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(handle);
+    return 0;
 }
 
 // The name's problem in one part of a path (a folder's or the file's).
@@ -189,36 +203,30 @@ QFileDevice::Permissions newFilePermissions()
 
 std::optional<QString> replaceProblem(const QString &path)
 {
-    // The rename needs the file opened for deletion: whoever holds it open
-    // without sharing that holds up the replacement.
+    // A program that holds the file open without sharing its deletion holds
+    // up the replacement. Any other failure is the write's to tell: a
+    // writable file in a folder the user may not change is rewritten in place.
     const std::wstring name = systemPath(path);
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const DWORD error = retriedWhileHeld(name, [&] {
-        handle = CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        // Only a sharing violation is known to be another program's here;
-        // a refused access is the write's to report.
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
-            return true;
-        return handle != INVALID_HANDLE_VALUE;
-    });
-    if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
-    if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return std::nullopt;
-    return failureReason(error, name);
+    const DWORD error = retriedWhileHeld([&] { return openForDeletion(name) == 0; }, sharingRefused);
+    if (sharingRefused(error))
+        return heldOpen();
+    return std::nullopt;
 }
 
 std::optional<QString> renameOver(const QString &from, const QString &to)
 {
     const std::wstring source = systemPath(from);
     const std::wstring target = systemPath(to);
-    const DWORD error = retriedWhileHeld(target, [&] {
-        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    });
+    const DWORD error = retriedWhileHeld(
+        [&] { return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+        [&target](DWORD error) { return heldByAnother(error, target); });
     if (error == 0)
         return std::nullopt;
-    return failureReason(error, target);
+    // A refused access is another program's hold only while this user may
+    // delete the file; otherwise it is Windows' own refusal, told as it is.
+    if (heldByAnother(error, target) && openForDeletion(target) != ERROR_ACCESS_DENIED)
+        return heldOpen();
+    return windowsReason(error);
 }
 
 struct File::Private {
@@ -253,15 +261,18 @@ bool File::openToRead(const QString &path)
 
 bool File::openToRewrite(const QString &path)
 {
+    // Rewritten in place, the file is replaced all the same: a holder is waited for.
     const std::wstring name = systemPath(path);
-    const DWORD error = retriedWhileHeld(name, [&] {
-        d_->handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        return d_->handle != INVALID_HANDLE_VALUE;
-    });
+    const DWORD error = retriedWhileHeld(
+        [&] {
+            d_->handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            return d_->handle != INVALID_HANDLE_VALUE;
+        },
+        sharingRefused);
     if (error == 0)
         return true;
-    d_->reason = failureReason(error, name);
+    d_->reason = sharingRefused(error) ? heldOpen() : windowsReason(error);
     return false;
 }
 
