@@ -224,6 +224,8 @@ void WindowsFiles::namesWindowsTakesForAnotherFile_data()
     QTest::newRow("stream of an existing file") << "b.swf:evil" << colon.arg("b.swf:evil");
     QTest::newRow("stream of a new file") << "new.swf:evil" << colon.arg("new.swf:evil");
     QTest::newRow("stream of a folder") << "sub:x\\c.swf" << colon.arg("sub:x");
+    QTest::newRow("final dot in the long form") << "\\\\?\\@\\b.swf." << dot.arg("b.swf.");
+    QTest::newRow("device in the long form") << "\\\\?\\@\\aux" << device.arg("aux");
 }
 
 // Written or read, such a name is refused and nothing in the folder changes.
@@ -232,7 +234,7 @@ void WindowsFiles::namesWindowsTakesForAnotherFile()
     QFETCH(QString, name);
     QFETCH(QString, reason);
     const QString &work = work_;
-    const QString path = work + u'\\' + name;
+    const QString path = name.contains(u'@') ? QString(name).replace(u'@', work) : work + u'\\' + name;
     const QStringList before = entries(work);
 
     QCOMPARE(failure([&] { tollendar::replaceFile(path, {"new"}); }),
@@ -299,6 +301,14 @@ void WindowsFiles::theToolRefusesThemToo()
     QCOMPARE(run.err,
              QStringLiteral("tollendar-make: Could not write %1\\nul.swf: \"nul\" is a device name on Windows\n").arg(work));
     QCOMPARE(readFile(work + QStringLiteral("\\b.swf")), QByteArray("old"));
+
+    // A picture named by a device: never read from the device.
+    QVERIFY(writeFile(work + QStringLiteral("\\device.tnd"), buttonFile(QStringLiteral("con.jpg"))));
+    run = runMake({QStringLiteral("device.tnd"), QStringLiteral("c.swf")}, work);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("tollendar-make: Could not read the picture ")), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QStringLiteral("con.jpg: \"con\" is a device name on Windows\n")), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("\\c.swf")));
 }
 
 void WindowsFiles::everyOtherNameOfAFileIsThatFile_data()
