@@ -9,6 +9,7 @@
 #include "files/textfile.h"
 #include "io/error.h"
 #include "io/replacefile.h"
+#include "swf/picture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -473,6 +474,11 @@ void WindowsFiles::windowsErrorsInWindowsWords()
     QVERIFY(holder.held());
     QCOMPARE(failure([&] { (void)tollendar::readTextLines(button, 13); }),
              QStringLiteral("Could not read %1: %2").arg(button, windowsText(ERROR_SHARING_VIOLATION)));
+    // And a picture: the whole-file read.
+    HeldOpen pictureHolder(picture_);
+    QVERIFY(pictureHolder.held());
+    QCOMPARE(failure([&] { (void)swf::loadPicture(picture_); }),
+             QStringLiteral("Could not read the picture %1: %2").arg(picture_, windowsText(ERROR_SHARING_VIOLATION)));
 }
 
 QTEST_GUILESS_MAIN(WindowsFiles)
