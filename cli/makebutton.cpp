@@ -7,6 +7,7 @@
 #include "files/programfolder.h"
 #include "files/textfile.h"
 #include "io/error.h"
+#include "io/fileidentity.h"
 #include "output/htmlbutton.h"
 #include "output/publish.h"
 

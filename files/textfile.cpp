@@ -2,17 +2,13 @@
 
 #include "io/error.h"
 #include "io/replacefile.h"
+#include "io/systemfile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace tollendar {
@@ -189,28 +185,31 @@ QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
 
 QStringList readTextLines(const QString &path, int maxLines)
 {
-    QFile file(path);
+    const auto fail = [&path](const QString &reason) { throw Error(Error::Doing::Read, path, reason); };
+    if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Read))
+        fail(*problem);
     const QFileInfo info(path);
     if (info.isDir())
-        throw Error(Error::Doing::Read, path, QStringLiteral("it is a folder, not a file"));
+        fail(QStringLiteral("it is a folder, not a file"));
     // A device or a pipe may never end: only regular files are read.
     if (info.exists() && !info.isFile())
-        throw Error(Error::Doing::Read, path, QStringLiteral("it is not a regular file"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(Error::Doing::Read, path, file.errorString());
+        fail(QStringLiteral("it is not a regular file"));
+    systemfile::File file;
+    if (!file.openToRead(path))
+        fail(file.reason());
     return decodeLines(
-        [&file, &path] {
-            const QByteArray chunk = file.read(ReadChunkSize);
-            if (file.error() != QFileDevice::NoError)
-                throw Error(Error::Doing::Read, path, file.errorString());
+        [&file, &fail] {
+            QByteArray chunk(ReadChunkSize, Qt::Uninitialized);
+            const qint64 got = file.read(chunk.data(), chunk.size());
+            if (got < 0)
+                fail(file.reason());
+            chunk.truncate(qsizetype(got));
             return chunk;
         },
-        maxLines, MaxLineBytes, [&path] {
-            throw Error(Error::Doing::Read, path,
-                        QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
+        maxLines, MaxLineBytes, [&fail] {
+            fail(QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
         });
 }
-
 
 void writeTextLines(const QString &path, const QStringList &lines)
 {
@@ -221,28 +220,6 @@ void writeTextLines(const QString &path, const QStringList &lines)
 bool fileExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-QString sameFileKey(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    // An existing file is its device and inode: one look, whatever links
-    // and spellings lead to it. (A NUL would end the name early here.)
-    struct stat status {};
-    if (!path.isEmpty() && !path.contains(QChar(0)) && ::stat(QFile::encodeName(path).constData(), &status) == 0)
-        return QStringLiteral("file %1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
-    return QStringLiteral("name ") + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-#else
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    // Windows compares names without regard to case.
-    return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical).toCaseFolded();
-#endif
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    return sameFileKey(a) == sameFileKey(b);
 }
 
 } // namespace tollendar

@@ -94,8 +94,8 @@ void writePaymentButton(const ButtonSettings &settings, std::shared_ptr<const sw
     try {
         movie.CreateMovie(outputPath);
     } catch (const Error &error) {
-        // A text that SWF cannot hold is reported without a file: name the movie it was for.
-        if (!error.file().isEmpty())
+        // A value that SWF cannot hold is reported without a file: name the movie it was for.
+        if (error.kind() != Error::Kind::Format)
             throw;
         throw Error(Error::Doing::Write, outputPath, error.reason());
     }

@@ -10,7 +10,7 @@ namespace {
 void appendRecord(QByteArray &out, ActionCode code, const QByteArray &body)
 {
     if (body.size() > MaxActionBodyBytes)
-        throw Error(QStringLiteral("An action of the button is %1 bytes long; the SWF format allows at most %2")
+        throw Error::formatLimit(QStringLiteral("An action of the button is %1 bytes long; the SWF format allows at most %2")
                         .arg(body.size())
                         .arg(groupedDigits(MaxActionBodyBytes)));
     appendU8(out, static_cast<std::uint8_t>(code));
@@ -22,7 +22,8 @@ void appendRecord(QByteArray &out, ActionCode code, const QByteArray &body)
 void checkNoNul(const QByteArray &s)
 {
     if (s.contains('\0'))
-        throw Error(QStringLiteral("A text of the button contains a NUL character, which SWF strings cannot hold"));
+        throw Error::formatLimit(
+            QStringLiteral("A text of the button contains a NUL character, which SWF strings cannot hold"));
 }
 
 struct Encoder {

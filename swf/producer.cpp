@@ -176,7 +176,7 @@ std::vector<QByteArray> SWFMovie::uncompressedPieces() const
     for (const QByteArray &piece : pieces)
         total += piece.size();
     if (total > 0xFFFFFFFFll)
-        throw Error(QStringLiteral("The movie is too large for the SWF format"));
+        throw Error::formatLimit(QStringLiteral("The movie is too large for the SWF format"));
     const auto length = static_cast<std::uint32_t>(total);
     for (int i = 0; i < 4; ++i)
         pieces.front()[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
