@@ -20,6 +20,10 @@
 
 #include <windows.h>
 
+using testfiles::buttonFile;
+using testfiles::entries;
+using testfiles::Finished;
+using testfiles::runTool;
 using testfiles::readFile;
 using testfiles::writeFile;
 using tollendar::Error;
@@ -95,44 +99,6 @@ QString failure(Call &&call)
     return {};
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runMake(const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments);
-    Run run;
-    if (!process.waitForStarted(60000))
-        return run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).remove(u'\r');
-    run.err = QString::fromUtf8(process.readAllStandardError()).remove(u'\r');
-    return run;
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// A button file whose picture is the given name.
-QByteArray buttonFile(const QString &picture)
-{
-    return "Gold Shop\r\n12.50\r\n1\r\n1\r\n1234567\r\nhttps://shop.example/thanks\r\n"
-           "https://shop.example/cancel\r\nItem\r\nThank you!\r\n\r\nPOST\r\nLINK\r\n" +
-           picture.toUtf8() + "\r\n";
-}
 
 } // namespace
 
@@ -278,26 +244,26 @@ void WindowsFiles::theToolRefusesThemToo()
 {
     const QString &work = work_;
     const QByteArray button = readFile(work + QStringLiteral("\\shop.tnd"));
-    Run run = runMake({QStringLiteral("shop.tnd"), QStringLiteral("shop.tnd.")}, work);
+    Finished run = runTool({QStringLiteral("shop.tnd"), QStringLiteral("shop.tnd.")}, work);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("tollendar-make: Could not write %1\\shop.tnd.: ").arg(work)),
              qPrintable(run.err));
     QCOMPARE(readFile(work + QStringLiteral("\\shop.tnd")), button);
 
-    run = runMake({QStringLiteral("shop.tnd"), QStringLiteral("new.swf.")}, work);
+    run = runTool({QStringLiteral("shop.tnd"), QStringLiteral("new.swf.")}, work);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not write %1\\new.swf.: the name \"new.swf.\" ends in a "
                                      "dot, which Windows drops, so it would name another file\n")
                           .arg(work));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("\\new.swf")));
 
-    run = runMake({QStringLiteral("shop.tnd"), QStringLiteral("b.swf:evil")}, work);
+    run = runTool({QStringLiteral("shop.tnd"), QStringLiteral("b.swf:evil")}, work);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not write %1\\b.swf:evil: the name \"b.swf:evil\" holds a "
                                      "colon, which on Windows names a hidden stream inside another file\n")
                           .arg(work));
 
-    run = runMake({QStringLiteral("shop.tnd"), QStringLiteral("nul.swf")}, work);
+    run = runTool({QStringLiteral("shop.tnd"), QStringLiteral("nul.swf")}, work);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err,
              QStringLiteral("tollendar-make: Could not write %1\\nul.swf: \"nul\" is a device name on Windows\n").arg(work));
@@ -305,7 +271,7 @@ void WindowsFiles::theToolRefusesThemToo()
 
     // A picture named by a device: never read from the device.
     QVERIFY(writeFile(work + QStringLiteral("\\device.tnd"), buttonFile(QStringLiteral("con.jpg"))));
-    run = runMake({QStringLiteral("device.tnd"), QStringLiteral("c.swf")}, work);
+    run = runTool({QStringLiteral("device.tnd"), QStringLiteral("c.swf")}, work);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("tollendar-make: Could not read the picture ")), qPrintable(run.err));
     QVERIFY2(run.err.endsWith(QStringLiteral("con.jpg: \"con\" is a device name on Windows\n")), qPrintable(run.err));
@@ -383,7 +349,7 @@ void WindowsFiles::everyOtherNameOfAFileIsThatFile()
     QStringList arguments = options;
     if (!output.isEmpty())
         arguments << QStringLiteral("shop.tnd") << resolve(output);
-    const Run run = runMake(arguments, work);
+    const Finished run = runTool(arguments, work);
     QCOMPARE(run.exitCode, 1);
     const QString line =
         QStringLiteral("Could not write %1: it is also %2\n").arg(tollendar::shownPath(resolve(refused)), also);
@@ -438,7 +404,7 @@ void WindowsFiles::everyOutputIsCheckedBeforeTheFirstIsWritten()
     QVERIFY(writeFile(page, "old page"));
     HeldOpen holder(page);
     QVERIFY(holder.held());
-    const Run run = runMake({QStringLiteral("--javascript"), QStringLiteral("--page"), QStringLiteral("shop.tnd"),
+    const Finished run = runTool({QStringLiteral("--javascript"), QStringLiteral("--page"), QStringLiteral("shop.tnd"),
                              QStringLiteral("out.swf")},
                             work);
     QCOMPARE(run.exitCode, 1);
@@ -458,7 +424,7 @@ void WindowsFiles::windowsErrorsInWindowsWords()
     const QString missing = work + QStringLiteral("\\none.tnd");
     QCOMPARE(failure([&] { (void)tollendar::readTextLines(missing, 13); }),
              QStringLiteral("Could not read %1: %2").arg(missing, windowsText(ERROR_FILE_NOT_FOUND)));
-    const Run run = runMake({QStringLiteral("none.tnd"), QStringLiteral("out.swf")}, work);
+    const Finished run = runTool({QStringLiteral("none.tnd"), QStringLiteral("out.swf")}, work);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: %2\n").arg(missing, windowsText(ERROR_FILE_NOT_FOUND)));
 
