@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -28,8 +29,8 @@ public:
     explicit LineSplitter(int maxLines) : m_maxLines(maxLines) {}
 
     [[nodiscard]] bool full() const { return m_lines.size() >= m_maxLines; }
-    // The line still waiting for its end, in UTF-16 code units.
-    [[nodiscard]] qsizetype pendingSize() const { return m_pending.size(); }
+    // The longest line taken or still waiting for its end, in UTF-16 code units.
+    [[nodiscard]] qsizetype longestLine() const { return std::max(m_longest, m_pending.size()); }
 
     void feed(const QString &text, bool atEnd)
     {
@@ -40,15 +41,15 @@ public:
         while (i < n && !full()) {
             const QChar c = m_pending.at(i);
             if (c == u'\n') {
-                m_lines.append(m_pending.mid(start, i - start));
+                add(m_pending.mid(start, i - start));
                 start = ++i;
             } else if (c == u'\r') {
                 if (i + 1 < n) {
-                    m_lines.append(m_pending.mid(start, i - start));
+                    add(m_pending.mid(start, i - start));
                     i += m_pending.at(i + 1) == u'\n' ? 2 : 1;
                     start = i;
                 } else if (atEnd) {
-                    m_lines.append(m_pending.mid(start, i - start));
+                    add(m_pending.mid(start, i - start));
                     start = ++i;
                 } else {
                     break; // wait for the next piece
@@ -60,7 +61,7 @@ public:
         m_pending.remove(0, start);
         m_scanFrom = i - start;
         if (atEnd && !full() && !m_pending.isEmpty()) {
-            m_lines.append(m_pending); // a last line without a line end
+            add(m_pending); // a last line without a line end
             m_pending.clear();
         }
     }
@@ -73,10 +74,17 @@ public:
     }
 
 private:
+    void add(const QString &line)
+    {
+        m_longest = std::max(m_longest, line.size());
+        m_lines.append(line);
+    }
+
     int m_maxLines;
     QStringList m_lines;
     QString m_pending;
     qsizetype m_scanFrom = 0;
+    qsizetype m_longest = 0;
 };
 
 // Picks the decoder from a byte-order mark and returns how many bytes it takes.
@@ -106,6 +114,16 @@ qsizetype detectEncoding(const QByteArray &head, QStringConverter::Encoding &enc
     }
     encoding = QStringConverter::Utf8;
     return 0;
+}
+
+// Where the first CR or LF is; the size when there is none.
+qsizetype firstLineEnd(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n' || bytes.at(i) == '\r')
+            return i;
+    }
+    return bytes.size();
 }
 
 // Where the bytes after the last CR or LF begin; 0 when there is none.
@@ -154,12 +172,19 @@ QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLo
         } else if (const qsizetype end = afterLastLineEnd(chunk); end == 0) {
             held += chunk; // the line goes on
         } else {
+            // The held line ends in this piece: its bytes are counted before
+            // the end is cut off, or a line up to a piece longer would pass.
+            if (held.size() + firstLineEnd(chunk) > maxLineBytes)
+                tooLong();
             piece = held + chunk.left(end);
             held = chunk.mid(end);
         }
         // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
         splitter.feed(decoder.decode(piece), atEnd);
-        if (held.size() + 2 * splitter.pendingSize() > maxLineBytes)
+        // UTF-8 is counted in bytes before it is decoded; UTF-16 at two
+        // bytes a unit, the lines ended in this piece too.
+        const qint64 longest = encoding == QStringConverter::Utf8 ? held.size() : 2 * splitter.longestLine();
+        if (longest > maxLineBytes)
             tooLong();
         if (!atEnd)
             chunk = next();
