@@ -274,6 +274,8 @@ private slots:
     void toolOnPicturesThatNeverEnd_data();
     void toolOnPicturesThatNeverEnd();
     void toolOnAnEndlessLine();
+    void toolOnAHugePicture_data();
+    void toolOnAHugePicture();
     void toolRefusesNamesThatAreNotUtf8();
 
 private:
@@ -923,6 +925,65 @@ void TestRobustFiles::toolOnAnEndlessLine()
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: a line is longer than 64 MiB, far more than any value\n")
                           .arg(native(button)));
     QCOMPARE(entries(work.path()), QStringList{"endless.tnd"});
+#endif
+}
+
+void TestRobustFiles::toolOnAHugePicture_data()
+{
+    // The address space the tool is given, in picture sizes; what it says.
+    QTest::addColumn<double>("pictures");
+    QTest::addColumn<QString>("failure"); // empty: it succeeds
+    QTest::newRow("--html in three times the picture") << 3.0 << QString();
+    QTest::newRow("too little for the HTML button") << 1.8 << "Could not write <html>: not enough memory to write it";
+    QTest::newRow("too little for the picture") << 0.6 << "Could not read the picture <picture>: not enough memory to read it";
+}
+
+// A JPEG near the picture bound (250 MiB, mostly APP0 segments, which the
+// SWF keeps) made with --html: the page's data URL goes out in pieces, so
+// three times the picture is enough; with less, the file that could not be
+// made is named, with the reason.
+void TestRobustFiles::toolOnAHugePicture()
+{
+#if !defined(Q_OS_UNIX) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs a POSIX address-space limit, which the address sanitizer cannot run under");
+#else
+    QFETCH(double, pictures);
+    QFETCH(QString, failure);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString picture = work.filePath("huge.jpg");
+    {
+        const QByteArray small = readFile(QStringLiteral(TOLLENDAR_TEST_DATA_DIR "/robust-progressive.jpg"));
+        QByteArray segment("\xFF\xE0\xFF\xFF" "JFXX", 8);
+        segment += QByteArray(65535 - 2 - 4, '\0');
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(small.left(2)) == 2);
+        for (qint64 written = 0; written < (qint64(250) << 20); written += segment.size())
+            QCOMPARE(file.write(segment), segment.size());
+        QCOMPARE(file.write(small.mid(2)), small.size() - 2);
+    }
+    const qint64 pictureBytes = QFileInfo(picture).size();
+    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(picture)));
+
+    const auto limit = rlim_t(double(pictureBytes) * pictures);
+    const Run run = runTool({"--html", "b.tnd", "b.swf"}, work.path(), [limit] {
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_AS, &bound);
+    });
+    const QString swf = native(work.filePath("b.swf"));
+    const QString html = native(work.filePath("b.html"));
+    if (failure.isEmpty()) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, swf + u'\n' + html + u'\n');
+        // The data URL holds the whole picture: base64 is 4 bytes for 3.
+        QVERIFY(QFileInfo(html).size() > (pictureBytes + 2) / 3 * 4);
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: ") + failure.replace(QLatin1String("<html>"), html).replace(QLatin1String("<picture>"), native(picture)) + u'\n');
+    QVERIFY(!QFileInfo::exists(html));
 #endif
 }
 
