@@ -870,10 +870,15 @@ void limitMemory()
 void TestRobustFiles::toolOnPicturesThatNeverEnd_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size"); // of a sparse file
     QTest::addColumn<QString>("reason");
-    QTest::newRow("pipe") << "pipe" << "it is not a regular file";
-    QTest::newRow("endless device") << "/dev/zero" << "it is not a regular file";
-    QTest::newRow("file of 300 MiB") << "huge" << "the file is larger than any button picture can be (256 MiB)";
+    const QString tooLarge = QStringLiteral("the file is larger than any button picture can be (256 MiB)");
+    QTest::newRow("pipe") << "pipe" << qint64(0) << "it is not a regular file";
+    QTest::newRow("endless device") << "/dev/zero" << qint64(0) << "it is not a regular file";
+    QTest::newRow("file of 300 MiB") << "huge" << (qint64(300) << 20) << tooLarge;
+    // At the bound the file is read, and its zeros are what is wrong with it.
+    QTest::newRow("file of exactly 256 MiB") << "huge" << (qint64(256) << 20) << "the JPEG data is damaged or cut short";
+    QTest::newRow("file of 256 MiB and a byte") << "huge" << (qint64(256) << 20) + 1 << tooLarge;
 }
 
 void TestRobustFiles::toolOnPicturesThatNeverEnd()
@@ -882,6 +887,7 @@ void TestRobustFiles::toolOnPicturesThatNeverEnd()
     QSKIP("pipes, devices and address-space limits are POSIX ones here");
 #else
     QFETCH(QString, kind);
+    QFETCH(qint64, size);
     QFETCH(QString, reason);
     QTemporaryDir work;
     QString picture = kind;
@@ -893,7 +899,7 @@ void TestRobustFiles::toolOnPicturesThatNeverEnd()
         QFile file(picture);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("\xFF\xD8\xFF\xE0") == 4);
-        QVERIFY(file.resize(qint64(300) << 20)); // sparse: no disk space taken
+        QVERIFY(file.resize(size)); // sparse: no disk space taken
     }
     QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(picture)));
     const QStringList before = entries(work.path());
