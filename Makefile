@@ -103,7 +103,7 @@ test-deb:
 
 # Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS = textlines textfile commandline picture demopage swfreader
+FUZZ_TARGETS = textlines textfile commandline picture demopage swfreader batchlist
 fuzz: deps-test
 	@CC=clang CXX=clang++ $(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLENDAR_FUZZ=ON)
 	@cmake --build build-fuzz -j$(JOBS) --target $(FUZZ_TARGETS)

@@ -3,6 +3,7 @@
 #include "ui/errorreport.h"
 
 #include <exception>
+#include <new>
 
 namespace tollendar {
 
@@ -12,6 +13,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &) {
+        reportError(QStringLiteral("Tollendar"), QStringLiteral("not enough memory to finish it"));
     } catch (const std::exception &error) {
         reportError(QStringLiteral("Tollendar"), QString::fromUtf8(error.what()));
     }

@@ -30,7 +30,8 @@ struct ListLine {
 };
 
 // One line of a list: the button file and the SWF file, separated by one
-// tab. Nothing for a blank line. Throws Error: not UTF-8, or not two names.
+// tab (a BOM before them is dropped, as lists joined with cat hold them).
+// Nothing for a blank line. Throws Error: not UTF-8, or not two names.
 [[nodiscard]] std::optional<ListLine> parseListLine(QByteArrayView line);
 
 // Reads the list, then makes the button of each line; a failed line is

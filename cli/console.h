@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 
 namespace tollendar::cli {
 
@@ -15,6 +16,19 @@ void writeText(std::FILE *stream, const QString &text);
 // rather than as question marks: true when it was. Elsewhere, and for a
 // stream sent to a file or a pipe, false.
 [[nodiscard]] bool writeToConsole(std::FILE *stream, const QString &text);
+
+// Whether standard output is a terminal (on Windows, a console), where a
+// name's control characters would act instead of showing.
+[[nodiscard]] bool standardOutputIsTerminal();
+
+// A file written, one line on standard output: the name exact for a script
+// reading a pipe or a file, its control characters escaped on a terminal.
+void printWritten(const QString &path);
+
+// Standard output closed as the last act, as coreutils' programs do: a
+// failed write to it (a full disk, a closed pipe's error) is a failure of the
+// run. The line for the user when it failed, else nothing.
+[[nodiscard]] std::optional<QString> closeStandardOutput();
 
 // What an error line quotes comes from files and names of others: shown
 // with its control characters escaped, a huge one shortened, and a line end.

@@ -18,6 +18,12 @@ bool writeToConsole(std::FILE *stream, const QString &text)
     return true;
 }
 
+bool standardOutputIsTerminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 std::FILE *binaryStandardInput()
 {
     _setmode(_fileno(stdin), _O_BINARY);

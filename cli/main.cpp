@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -61,11 +62,9 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
         standardHandler(type, context, message);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Everything but the check of standard output at the end.
+int runTool(int argc, char **argv)
 {
-    standardHandler = qInstallMessageHandler(dropQtNotes);
     if (const std::optional<QString> problem = unreadableArgument(argc, argv)) {
         reportFailure(*problem);
         return 1;
@@ -87,8 +86,23 @@ int main(int argc, char **argv)
         return run(options);
     } catch (const tollendar::Error &error) {
         reportFailure(error.message());
+    } catch (const std::bad_alloc &) {
+        reportFailure(QStringLiteral("not enough memory to go on"));
     } catch (const std::exception &error) {
         reportFailure(QString::fromUtf8(error.what()));
     }
     return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    standardHandler = qInstallMessageHandler(dropQtNotes);
+    const int status = runTool(argc, argv);
+    if (const std::optional<QString> problem = closeStandardOutput()) {
+        reportFailure(*problem);
+        return 1;
+    }
+    return status;
 }

@@ -36,11 +36,6 @@ void refuseOverwrites(const QList<RunFile> &files)
     }
 }
 
-void printWritten(const QString &path)
-{
-    writeText(stdout, shownPath(path) + QLatin1Char('\n'));
-}
-
 } // namespace
 
 QString programFolder()

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -24,8 +25,8 @@ public:
     explicit LineSplitter(int maxLines) : maxLines_(maxLines) {}
 
     [[nodiscard]] bool full() const { return lines_.size() >= maxLines_; }
-    // The line still waiting for its end, in UTF-16 code units.
-    [[nodiscard]] qsizetype pendingSize() const { return pending_.size(); }
+    // The longest line taken or still waiting for its end, in UTF-16 code units.
+    [[nodiscard]] qsizetype longestLine() const { return std::max(longest_, pending_.size()); }
 
     void feed(const QString &text, bool atEnd)
     {
@@ -36,15 +37,15 @@ public:
         while (i < n && !full()) {
             const QChar c = pending_.at(i);
             if (c == u'\n') {
-                lines_.append(pending_.mid(start, i - start));
+                add(pending_.mid(start, i - start));
                 start = ++i;
             } else if (c == u'\r') {
                 if (i + 1 < n) {
-                    lines_.append(pending_.mid(start, i - start));
+                    add(pending_.mid(start, i - start));
                     i += pending_.at(i + 1) == u'\n' ? 2 : 1;
                     start = i;
                 } else if (atEnd) {
-                    lines_.append(pending_.mid(start, i - start));
+                    add(pending_.mid(start, i - start));
                     start = ++i;
                 } else {
                     break; // wait for the next piece
@@ -56,7 +57,7 @@ public:
         pending_.remove(0, start);
         scanFrom_ = i - start;
         if (atEnd && !full() && !pending_.isEmpty()) {
-            lines_.append(pending_); // a last line without a line end
+            add(pending_); // a last line without a line end
             pending_.clear();
         }
     }
@@ -69,10 +70,17 @@ public:
     }
 
 private:
+    void add(const QString &line)
+    {
+        longest_ = std::max(longest_, line.size());
+        lines_.append(line);
+    }
+
     int maxLines_;
     QStringList lines_;
     QString pending_;
     qsizetype scanFrom_ = 0;
+    qsizetype longest_ = 0;
 };
 
 // Picks the decoder from a byte-order mark and returns how many bytes it takes.
@@ -102,6 +110,16 @@ qsizetype detectEncoding(const QByteArray &head, QStringConverter::Encoding &enc
     }
     encoding = QStringConverter::Utf8;
     return 0;
+}
+
+// Where the first CR or LF is; the size when there is none.
+qsizetype firstLineEnd(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n' || bytes.at(i) == '\r')
+            return i;
+    }
+    return bytes.size();
 }
 
 // Where the bytes after the last CR or LF begin; 0 when there is none.
@@ -150,12 +168,19 @@ QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLo
         } else if (const qsizetype end = afterLastLineEnd(chunk); end == 0) {
             held += chunk; // the line goes on
         } else {
+            // The held line ends in this piece: its bytes are counted before
+            // the end is cut off, or a line up to a piece longer would pass.
+            if (held.size() + firstLineEnd(chunk) > maxLineBytes)
+                tooLong();
             piece = held + chunk.left(end);
             held = chunk.mid(end);
         }
         // Invalid bytes decode to U+FFFD; a cut sequence at the very end is dropped.
         splitter.feed(decoder.decode(piece), atEnd);
-        if (held.size() + 2 * splitter.pendingSize() > maxLineBytes)
+        // UTF-8 is counted in bytes before it is decoded; UTF-16 at two
+        // bytes a unit, the lines ended in this piece too.
+        const qint64 longest = encoding == QStringConverter::Utf8 ? held.size() : 2 * splitter.longestLine();
+        if (longest > maxLineBytes)
             tooLong();
         if (!atEnd)
             chunk = next();

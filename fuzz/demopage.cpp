@@ -22,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(names.jfile != swfPath); // never the SWF itself
         FUZZ_CHECK(names.jfileshort.contains(QLatin1String(".js")));
 
+        // A name never brings markup of its own.
+        const QString inHtml = tollendar::htmlName(swfName);
+        for (const char16_t c : {u'<', u'>', u'"'})
+            FUZZ_CHECK(!inHtml.contains(QChar(c)));
+        FUZZ_CHECK(inHtml.count(QLatin1Char('&')) >= swfName.count(QLatin1Char('&')));
+
         const QString line = tollendar::embedFileLine(swfName);
         FUZZ_CHECK(line.startsWith(QLatin1String("document.write('")) && line.endsWith(QLatin1String("')")));
 
@@ -35,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             input.demoSiteUrl = QStringLiteral("https://tollendar.example/demobutton.htm");
             const QStringList lines = tollendar::demoPageLines(input);
             FUZZ_CHECK(lines.size() == 20);
-            FUZZ_CHECK(lines[6].contains(swfName) && lines[8].contains(swfName));
-            FUZZ_CHECK(lines[10].contains(swfPath));
+            FUZZ_CHECK(lines[6].contains(inHtml) && lines[8].contains(inHtml));
+            FUZZ_CHECK(lines[10].contains(tollendar::htmlName(swfPath)));
         }
     }
     return 0;

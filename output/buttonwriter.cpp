@@ -6,6 +6,7 @@
 
 
 #include <array>
+#include <new>
 
 namespace tollendar {
 namespace {
@@ -98,6 +99,8 @@ void writePaymentButton(const ButtonSettings &settings, std::shared_ptr<const sw
         if (error.kind() != Error::Kind::Format)
             throw;
         throw Error(Error::Doing::Write, outputPath, error.reason());
+    } catch (const std::bad_alloc &) {
+        throw Error(Error::Doing::Write, outputPath, QStringLiteral("not enough memory to write it"));
     }
 }
 

@@ -27,13 +27,38 @@ EmbedFileNames embedFileNames(const QString &swfPath)
     return {folder + shortName, shortName};
 }
 
+QString htmlName(QStringView name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == u'<') {
+            out += QLatin1String("&lt;");
+        } else if (c == u'>') {
+            out += QLatin1String("&gt;");
+        } else if (c == u'"') {
+            out += QLatin1String("&quot;");
+        } else if (c == u'&' && i + 1 < name.size()
+                   && (name[i + 1] == u'#' || (name[i + 1].unicode() < 0x80 && name[i + 1].isLetterOrNumber()))) {
+            // Only a letter, digit or # after it starts a character
+            // reference; "Bob & Co" reads the same in any browser and stays.
+            out += QLatin1String("&amp;");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString embedFileLine(const QString &swfName)
 {
     // The name stands in a string in apostrophes: "Bob's button.swf" must
-    // not end it early.
+    // not end it early. What the string holds is written as HTML.
+    const QString html = htmlName(swfName);
     QString quoted;
-    quoted.reserve(swfName.size());
-    for (const QChar c : swfName) {
+    quoted.reserve(html.size());
+    for (const QChar c : html) {
         if (c == u'\\' || c == u'\'')
             quoted += u'\\';
         quoted += c;
@@ -84,7 +109,10 @@ QString encodedEncryptPanel()
 
 QStringList demoPageLines(const DemoPageInput &in)
 {
-    const QString &name = in.swfName;
+    const QString name = htmlName(in.swfName);
+    // The box shows the code to paste as text: a name escaped for that code,
+    // then once more for the box, as its tags are.
+    const QString nameInCode = htmlName(name);
     QStringList lines;
     lines.reserve(20);
     lines << QStringLiteral(R"~(<b>Do Not Worry About the Warning about active content. This will not appear when your flash button is loaded onto your server.</b>)~")
@@ -100,15 +128,15 @@ QStringList demoPageLines(const DemoPageInput &in)
           << QStringLiteral(R"~(<a href="http://" target="_blank"> <embed width="125" height="65" src=")~") + name
                  + QStringLiteral(R"~("></a>)~")
           << QStringLiteral(R"~(<br>Click the buttons to test them!)~")
-          << QStringLiteral(R"~(<BR><BR>You will need to upload the file: <BR><br><B>)~") + in.swfPath
-                 + (in.javascript ? QStringLiteral("<br>") + in.jfile : QString())
+          << QStringLiteral(R"~(<BR><BR>You will need to upload the file: <BR><br><B>)~") + htmlName(in.swfPath)
+                 + (in.javascript ? QStringLiteral("<br>") + htmlName(in.jfile) : QString())
                  + QStringLiteral(R"~( </b><bR><BR>to your domain's server. That file is your button and it contains all the necessary information to communicate price, item name, ect... to PayPal. Place it in the same subdirectory as the page you want it to appear on. <br><BR>The code necessary to put them in your page is:<br> )~")
           << QStringLiteral(R"~(<textarea id="linkcode" rows="5" cols="43">)~")
           << (in.javascript
-                  ? QStringLiteral(R"~(&lt;script src=")~") + in.jfileshort
+                  ? QStringLiteral(R"~(&lt;script src=")~") + htmlName(htmlName(in.jfileshort))
                         + QStringLiteral(R"~("&gt;&lt;/script&gt;)~")
                   : QStringLiteral(R"~(&lt;a href="http://" target="paypal"&gt; &lt;embed width="96" height="47" src=")~")
-                        + name + QStringLiteral(R"~("&gt;&lt;/a&gt;)~"))
+                        + nameInCode + QStringLiteral(R"~("&gt;&lt;/a&gt;)~"))
           << QStringLiteral(R"~(</textarea>)~")
           << QStringLiteral(R"~(<br><br>To adjust the size, change the 96 (width) and 47(height))~")
                  + (in.javascript ? QStringLiteral("inside the js file") : QString())

@@ -22,8 +22,15 @@ struct EmbedFileNames {
 // file never takes the SWF's own name; jfile is the SWF's folder + jfileshort.
 [[nodiscard]] EmbedFileNames embedFileNames(const QString &swfPath);
 
-// The embed file's one line. The SWF name stands in a JavaScript string in
-// apostrophes: its backslashes and apostrophes are escaped, nothing else.
+// A file name as HTML text or a value in double quotes: < > " as character
+// references, & too where a letter, digit or # follows it (where a browser
+// would start a reference); any other & and every other character stay, so
+// an ordinary name is written as it is.
+[[nodiscard]] QString htmlName(QStringView name);
+
+// The embed file's one line. The SWF name, as htmlName writes it, stands in
+// a JavaScript string in apostrophes: its backslashes and apostrophes are
+// escaped too.
 [[nodiscard]] QString embedFileLine(const QString &swfName);
 // Replaces jfile atomically; throws Error naming the file and the reason.
 void writeEmbedFile(const QString &jfile, const QString &swfName);
@@ -45,8 +52,9 @@ struct DemoPageInput {
     QString jfileshort;
     QString demoSiteUrl;
 };
-// The 20 lines of the demo page, without line ends. Values are inserted as
-// they are, without HTML escaping.
+// The 20 lines of the demo page, without line ends. The names are written
+// as htmlName writes them (in the box of code to paste, escaped once more, as
+// the box's tags are); the demo site's address is inserted as it is.
 [[nodiscard]] QStringList demoPageLines(const DemoPageInput &input);
 // Replaces pagePath atomically with the 20 lines (UTF-8, CR LF after each);
 // throws Error naming the file and the reason, leaving an earlier page intact.

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <new>
 #include <variant>
 
 namespace tollendar {
@@ -55,11 +57,14 @@ QByteArray attribute(QStringView text)
     return out;
 }
 
-QByteArray dataUrl(const swf::Picture &picture)
+// The picture's bytes in base64, in pieces of a few MiB: each piece starts
+// at a multiple of three bytes, so the pieces joined are the whole text's
+// base64, and no copy of the whole text is made.
+void appendBase64(std::vector<QByteArray> &pieces, const QByteArray &bytes)
 {
-    if (const auto *jpeg = std::get_if<swf::JpegPicture>(&picture.data))
-        return "data:image/jpeg;base64," + jpeg->jpeg.toBase64();
-    return "data:image/gif;base64," + std::get<swf::ColorMappedPicture>(picture.data).gif.toBase64();
+    constexpr qsizetype PieceBytes = 3 * 1024 * 1024;
+    for (qsizetype at = 0; at < bytes.size(); at += PieceBytes)
+        pieces.push_back(QByteArray::fromRawData(bytes.constData() + at, std::min(PieceBytes, bytes.size() - at)).toBase64());
 }
 
 } // namespace
@@ -73,36 +78,51 @@ QString htmlButtonPath(const QString &swfPath)
     return QDir::toNativeSeparators(info.absoluteDir().filePath(name + QLatin1String(".html")));
 }
 
+std::vector<QByteArray> htmlFormButtonPieces(const ButtonSettings &settings, const swf::Picture &picture)
+{
+    QByteArray head;
+    head += "<form method=\"post\" action=\"" + attribute(QString::fromUtf8(SciEndpointUrl))
+        + "\" target=\"_blank\" accept-charset=\"UTF-8\" style=\"display:inline;margin:0\">\n";
+    for (const auto &[name, value] : paymentFields(settings))
+        head += "<input type=\"hidden\" name=\"" + attribute(name) + "\" value=\"" + attribute(value) + "\">\n";
+    // Only the picture shows, as with the SWF; a block image leaves no
+    // baseline gap below it inside the button.
+    head += "<button type=\"submit\" style=\"border:0;padding:0;margin:0;background:none;cursor:pointer\">\n";
+    const auto *jpeg = std::get_if<swf::JpegPicture>(&picture.data);
+    head += jpeg ? "<img src=\"data:image/jpeg;base64," : "<img src=\"data:image/gif;base64,";
+    std::vector<QByteArray> pieces{head};
+    appendBase64(pieces, jpeg ? jpeg->jpeg : std::get<swf::ColorMappedPicture>(picture.data).gif);
+    QByteArray tail = "\" width=\"" + QByteArray::number(picture.width) + "\" height=\""
+        + QByteArray::number(picture.height) + "\" alt=\"Pay with e-gold\" style=\"display:block\">\n";
+    tail += "</button>\n";
+    tail += "</form>\n";
+    pieces.push_back(tail);
+    return pieces;
+}
+
 QByteArray htmlFormButton(const ButtonSettings &settings, const swf::Picture &picture)
 {
     QByteArray html;
-    html += "<form method=\"post\" action=\"" + attribute(QString::fromUtf8(SciEndpointUrl))
-        + "\" target=\"_blank\" accept-charset=\"UTF-8\" style=\"display:inline;margin:0\">\n";
-    for (const auto &[name, value] : paymentFields(settings))
-        html += "<input type=\"hidden\" name=\"" + attribute(name) + "\" value=\"" + attribute(value) + "\">\n";
-    // Only the picture shows, as with the SWF; a block image leaves no
-    // baseline gap below it inside the button.
-    html += "<button type=\"submit\" style=\"border:0;padding:0;margin:0;background:none;cursor:pointer\">\n";
-    html += "<img src=\"" + dataUrl(picture) + "\" width=\"" + QByteArray::number(picture.width) + "\" height=\""
-        + QByteArray::number(picture.height) + "\" alt=\"Pay with e-gold\" style=\"display:block\">\n";
-    html += "</button>\n";
-    html += "</form>\n";
+    for (const QByteArray &piece : htmlFormButtonPieces(settings, picture))
+        html += piece;
     return html;
 }
 
 void writeHtmlButton(const QString &path, const ButtonSettings &settings, const swf::Picture &picture)
 {
-    QByteArray html;
     try {
-        html = htmlFormButton(settings, picture);
+        // Not waited for on the disk, like the SWF it goes with.
+        replaceFile(path, htmlFormButtonPieces(settings, picture), WaitForDisk::No);
     } catch (const Error &error) {
+        if (!error.file().isEmpty())
+            throw;
         // A text that HTML cannot hold is reported without a file: name the page it was for.
         if (error.kind() != Error::Kind::Format)
             throw;
         throw Error(Error::Doing::Write, path, error.reason());
+    } catch (const std::bad_alloc &) {
+        throw Error(Error::Doing::Write, path, QStringLiteral("not enough memory to write it"));
     }
-    // Not waited for on the disk, like the SWF it goes with.
-    replaceFile(path, {html}, WaitForDisk::No);
 }
 
 } // namespace tollendar

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace tollendar {
 
 // The HTML button's place beside the SWF: the SWF's name with ".html" for a
@@ -20,8 +22,13 @@ namespace tollendar {
 // Throws Error (without a file) for a text that HTML cannot hold (a NUL).
 [[nodiscard]] QByteArray htmlFormButton(const ButtonSettings &settings, const swf::Picture &picture);
 
+// The same snippet in pieces that, joined, are htmlFormButton's bytes: the
+// picture's base64 in pieces of a few MiB, with no copy of the whole.
+[[nodiscard]] std::vector<QByteArray> htmlFormButtonPieces(const ButtonSettings &settings, const swf::Picture &picture);
+
 // Replaces path atomically with htmlFormButton's snippet. Throws Error
-// naming the file and the reason; an earlier file then stays as it was.
+// naming the file and the reason (not enough memory too); an earlier file
+// then stays as it was.
 void writeHtmlButton(const QString &path, const ButtonSettings &settings, const swf::Picture &picture);
 
 } // namespace tollendar

@@ -202,7 +202,7 @@ PackingChoice scanPacking(QByteArrayView scan)
     return cheaper(entropy, cheapestFor(scan, piece, pieces(2), {Packing::Fast, Packing::Best}));
 }
 
-QByteArray deflateStretches(const std::vector<Stretch> &stretches)
+QByteArray deflateStretches(const std::vector<Stretch> &stretches, qsizetype expectedBytes)
 {
     qsizetype total = 0;
     for (const Stretch &stretch : stretches)
@@ -215,10 +215,18 @@ QByteArray deflateStretches(const std::vector<Stretch> &stretches)
     if (deflateInit2(&stream, first.level, Z_DEFLATED, 15, 8, first.strategy) != Z_OK)
         return {};
     // Each change of packing ends a block: a few bytes more than the bound.
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(total))) + 64 * qsizetype(stretches.size()),
-                   Qt::Uninitialized);
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
+    const qsizetype bound = qsizetype(deflateBound(&stream, uLong(total))) + 64 * qsizetype(stretches.size());
+    // Room for what the estimate expects, not for the bound: a movie of
+    // megabytes that packs to kilobytes asks for kilobytes.
+    QByteArray out(std::clamp<qsizetype>(expectedBytes + expectedBytes / 8 + 64 * 1024, 0, bound), Qt::Uninitialized);
+    const auto room = [&](qsizetype wanted) {
+        const qsizetype used = qsizetype(stream.total_out);
+        if (out.size() - used < wanted && out.size() < bound)
+            out.resize(std::min(bound, std::max(used + wanted, out.size() + out.size() / 4)));
+        stream.next_out = reinterpret_cast<Bytef *>(out.data()) + used;
+        stream.avail_out = uInt(out.size() - used);
+    };
+    room(64 * 1024);
     bool ok = true;
     for (const Stretch &stretch : stretches) {
         // zlib takes an empty input without a flush for an error
@@ -227,13 +235,22 @@ QByteArray deflateStretches(const std::vector<Stretch> &stretches)
         if (stretch.packing != current) {
             current = stretch.packing;
             const Way way = wayOf(current);
+            room(64 * 1024); // the change flushes what is pending
             ok = deflateParams(&stream, way.level, way.strategy) == Z_OK;
         }
         stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stretch.bytes.data()));
         stream.avail_in = uInt(stretch.bytes.size());
-        ok = ok && deflate(&stream, Z_NO_FLUSH) == Z_OK && stream.avail_in == 0;
+        while (ok && stream.avail_in > 0) {
+            room(1);
+            ok = deflate(&stream, Z_NO_FLUSH) == Z_OK;
+        }
     }
-    ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    int finished = Z_OK;
+    while (ok && finished == Z_OK) {
+        room(1);
+        finished = deflate(&stream, Z_FINISH);
+        ok = finished == Z_OK || finished == Z_STREAM_END;
+    }
     out.truncate(qsizetype(stream.total_out));
     deflateEnd(&stream);
     return ok ? out : QByteArray();

@@ -49,7 +49,8 @@ struct Stretch {
     Packing packing;
 };
 
-// One zlib stream of the stretches in turn. Empty on failure.
-[[nodiscard]] QByteArray deflateStretches(const std::vector<Stretch> &stretches);
+// One zlib stream of the stretches in turn, in room for about expectedBytes
+// (grown when they need more). Empty on failure.
+[[nodiscard]] QByteArray deflateStretches(const std::vector<Stretch> &stretches, qsizetype expectedBytes);
 
 } // namespace swf

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace swf {
@@ -390,8 +391,12 @@ Picture decodePicture(const QByteArray &bytes, const QString &name)
 Picture loadPicture(const QString &path)
 {
     const QString name = tollendar::shownPath(path);
-    QByteArray bytes = readWhole(path, name);
-    return decodePicture(bytes, name);
+    try {
+        QByteArray bytes = readWhole(path, name);
+        return decodePicture(bytes, name);
+    } catch (const std::bad_alloc &) {
+        fail(name, QStringLiteral("not enough memory to read it"));
+    }
 }
 
 } // namespace swf

@@ -241,9 +241,17 @@ std::vector<QByteArray> largeFilePieces(std::vector<QByteArray> pieces, qsizetyp
             const QByteArrayView head = piece.first(scan);
             const QByteArrayView data = piece.sliced(scan);
             const PackingChoice choice = scanPacking(data);
-            stretches.push_back({head, Packing::Best});
+            if (head.size() < CompressionTrialLimit) {
+                stretches.push_back({head, Packing::Best});
+                rest.append(head);
+            } else {
+                // Segments of megabytes before the scan are judged by a
+                // sample, as the scan is, and not copied for the estimate.
+                const PackingChoice headChoice = scanPacking(head);
+                stretches.push_back({head, headChoice.packing});
+                expected += headChoice.expectedBytes + headChoice.timePrice;
+            }
             stretches.push_back({data, choice.packing});
-            rest.append(head);
             expected += choice.expectedBytes + choice.timePrice;
         } else if (piece.size() >= CompressionTrialLimit) {
             stretches.push_back({piece, Packing::Stored});
@@ -256,7 +264,7 @@ std::vector<QByteArray> largeFilePieces(std::vector<QByteArray> pieces, qsizetyp
     const QByteArray restDeflated = deflateBest(rest);
     if (restDeflated.isEmpty() || expected + restDeflated.size() - 6 >= total)
         return pieces;
-    const QByteArray body = deflateStretches(stretches);
+    const QByteArray body = deflateStretches(stretches, expected + restDeflated.size());
     if (body.isEmpty() || 8 + body.size() >= total)
         return pieces;
     return {compressedFile(pieces.front(), body)};

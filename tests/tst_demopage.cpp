@@ -92,6 +92,8 @@ private slots:
     void pageLinesFollowTheOption();
     void names_data();
     void names();
+    void namesAreEscapedForHtml_data();
+    void namesAreEscapedForHtml();
     void goldenEmbedFile();
     void embedFileLiesBesideSwf_data();
     void embedFileLiesBesideSwf();
@@ -223,7 +225,7 @@ void TestDemoPage::names()
              QByteArray("document.write('<embed width=\"96\" height=\"47\" src=\"") + srcInScript
                  + QByteArray("\">')"));
 
-    // The page takes every name exactly as it is, without escaping.
+    // The page takes an ordinary name exactly as it is.
     DemoPageInput in;
     in.swfName = swfName;
     in.swfPath = swfPath;
@@ -239,6 +241,67 @@ void TestDemoPage::names()
     QVERIFY(lines[10].contains(QStringLiteral("<B>") + swfPath + QStringLiteral("<br>") + jfile
                                + QStringLiteral(" </b><bR><BR>to your domain's server.")));
     QCOMPARE(lines[12], QStringLiteral(R"(&lt;script src=")") + jfileshort + QStringLiteral(R"("&gt;&lt;/script&gt;)"));
+}
+
+void TestDemoPage::namesAreEscapedForHtml_data()
+{
+    // The SWF name; as HTML writes it; and in the box of code to paste, where
+    // the code's text is escaped once more, as the box's tags are.
+    QTest::addColumn<QString>("swfName");
+    QTest::addColumn<QString>("inHtml");
+    QTest::addColumn<QString>("inCode");
+    QTest::newRow("a tag") << "<img src=x onerror=alert(1)>.swf" << "&lt;img src=x onerror=alert(1)&gt;.swf"
+                           << "&amp;lt;img src=x onerror=alert(1)&amp;gt;.swf";
+    QTest::newRow("a double quote") << "a\"b.swf" << "a&quot;b.swf" << "a&amp;quot;b.swf";
+    QTest::newRow("& before a letter") << "a&amp;b.swf" << "a&amp;amp;b.swf" << "a&amp;amp;amp;b.swf";
+    QTest::newRow("& before a digit") << "a&1.swf" << "a&amp;1.swf" << "a&amp;amp;1.swf";
+    QTest::newRow("& before #") << "a&#60;.swf" << "a&amp;#60;.swf" << "a&amp;amp;#60;.swf";
+    QTest::newRow("& before a blank stays") << "Bob & Co.swf" << "Bob & Co.swf" << "Bob & Co.swf";
+    QTest::newRow("& before a dot stays") << "a&.swf" << "a&.swf" << "a&.swf";
+    QTest::newRow("& before a non-ASCII letter stays") << "a&\u00fc.swf" << "a&\u00fc.swf" << "a&\u00fc.swf";
+    QTest::newRow("an apostrophe stays") << "Bob's.swf" << "Bob's.swf" << "Bob's.swf";
+}
+
+// A name is a file's name, not markup: "<img src=x onerror=alert(1)>.swf"
+// must not become a tag in the page that Create Button opens, nor in the
+// page that loads the embed file.
+void TestDemoPage::namesAreEscapedForHtml()
+{
+    QFETCH(QString, swfName);
+    QFETCH(QString, inHtml);
+    QFETCH(QString, inCode);
+    const QString folder = native(QStringLiteral("/srv/<b>&amp;/"));
+    const QString folderInHtml = native(QStringLiteral("/srv/&lt;b&gt;&amp;amp;/"));
+    const QString swfPath = folder + swfName;
+    const EmbedFileNames names = embedFileNames(swfPath);
+    const auto js = [](QString name) { return name.replace(QLatin1String(".swf"), QLatin1String(".js")); };
+
+    DemoPageInput in;
+    in.swfName = swfName;
+    in.swfPath = swfPath;
+    in.javascript = true;
+    in.jfile = names.jfile;
+    in.jfileshort = names.jfileshort;
+    in.demoSiteUrl = DemoUrl;
+    const QStringList withScript = demoPageLines(in);
+    QCOMPARE(withScript[6], QStringLiteral("<a href=\"http://\" target=\"paypal\"> <embed width=\"96\" height=\"47\" src=\"")
+                                + inHtml + QStringLiteral("\"></a>"));
+    QCOMPARE(withScript[8], QStringLiteral("<a href=\"http://\" target=\"_blank\"> <embed width=\"125\" height=\"65\" src=\"")
+                                + inHtml + QStringLiteral("\"></a>"));
+    QVERIFY2(withScript[10].contains(QStringLiteral("<B>") + folderInHtml + inHtml + QStringLiteral("<br>") + folderInHtml
+                                     + js(inHtml) + QStringLiteral(" </b>")),
+             qPrintable(withScript[10]));
+    QCOMPARE(withScript[12], QStringLiteral("&lt;script src=\"") + js(inCode) + QStringLiteral("\"&gt;&lt;/script&gt;"));
+
+    in.javascript = false;
+    const QStringList plain = demoPageLines(in);
+    QCOMPARE(plain[12], QStringLiteral("&lt;a href=\"http://\" target=\"paypal\"&gt; &lt;embed width=\"96\" height=\"47\" src=\"")
+                            + inCode + QStringLiteral("\"&gt;&lt;/a&gt;"));
+
+    QString inScript = inHtml;
+    inScript.replace(QLatin1String("'"), QLatin1String("\\'"));
+    QCOMPARE(embedFileLine(swfName),
+             QStringLiteral("document.write('<embed width=\"96\" height=\"47\" src=\"") + inScript + QStringLiteral("\">')"));
 }
 
 void TestDemoPage::goldenEmbedFile()

@@ -74,6 +74,8 @@ private slots:
     void fieldOrder();
     void inlinedPicture_data();
     void inlinedPicture();
+    void largePictureInPieces_data();
+    void largePictureInPieces();
     void writtenFileReadsBack();
     void unwritablePathIsAnError_data();
     void unwritablePathIsAnError();
@@ -152,6 +154,8 @@ void TestHtmlButton::attributeText_data()
     QTest::newRow("tab and DEL") << "a\tb\x7f" << QByteArray("a&#9;b&#127;");
     // &#133; would mean windows-1252's ellipsis.
     QTest::newRow("C1 control as UTF-8") << "a\u0085b" << QByteArray("a\xC2\x85" "b");
+    QTest::newRow("first C1 control") << "a\u0080b" << QByteArray("a\xC2\x80" "b");
+    QTest::newRow("last C1 control") << "a\u009Fb" << QByteArray("a\xC2\x9F" "b");
     QTest::newRow("blanks") << "  " << QByteArray("  ");
     QTest::newRow("half a surrogate pair") << QString(QChar(0xD800)) + QLatin1Char('x') << QByteArray("&#65533;x");
 }
@@ -276,6 +280,37 @@ void TestHtmlButton::inlinedPicture()
                                      .arg(size.width())
                                      .arg(size.height());
     QVERIFY2(QString::fromLatin1(html).contains(expectedSize), html.right(120).constData());
+}
+
+void TestHtmlButton::largePictureInPieces_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    for (const qsizetype length : {(qsizetype(3) << 20) - 1, qsizetype(3) << 20, (qsizetype(3) << 20) + 1,
+                                   (qsizetype(3) << 20) + 2, (qsizetype(4) << 20) + 1, (qsizetype(6) << 20) + 1,
+                                   (qsizetype(9) << 20) + 2})
+        QTest::addRow("%lld bytes", static_cast<long long>(length)) << length;
+}
+
+// A picture of megabytes goes out in pieces: joined, they are the whole
+// picture's base64, with padding only at its very end.
+void TestHtmlButton::largePictureInPieces()
+{
+    QFETCH(qsizetype, length);
+    QByteArray data(length, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    const swf::Picture picture{40, 30, swf::JpegPicture{data}};
+    const QByteArray html = htmlFormButton(ButtonSettings(), picture);
+    const QByteArray url = "<img src=\"data:image/jpeg;base64," + data.toBase64() + "\" width=\"40\"";
+    QVERIFY(html.contains(url));
+    QByteArray joined;
+    for (const QByteArray &piece : htmlFormButtonPieces(ButtonSettings(), picture))
+        joined += piece;
+    QCOMPARE(joined.size(), html.size());
+    QVERIFY(joined == html);
 }
 
 void TestHtmlButton::writtenFileReadsBack()

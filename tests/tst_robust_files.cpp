@@ -216,6 +216,8 @@ private slots:
     void toolOnPicturesThatNeverEnd_data();
     void toolOnPicturesThatNeverEnd();
     void toolOnAnEndlessLine();
+    void toolOnAHugePicture_data();
+    void toolOnAHugePicture();
     void toolRefusesNamesThatAreNotUtf8();
 
 private:
@@ -810,10 +812,15 @@ void limitMemory()
 void TestRobustFiles::toolOnPicturesThatNeverEnd_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size"); // of a sparse file
     QTest::addColumn<QString>("reason");
-    QTest::newRow("pipe") << "pipe" << "it is not a regular file";
-    QTest::newRow("endless device") << "/dev/zero" << "it is not a regular file";
-    QTest::newRow("file of 300 MiB") << "huge" << "the file is larger than any button picture can be (256 MiB)";
+    const QString tooLarge = QStringLiteral("the file is larger than any button picture can be (256 MiB)");
+    QTest::newRow("pipe") << "pipe" << qint64(0) << "it is not a regular file";
+    QTest::newRow("endless device") << "/dev/zero" << qint64(0) << "it is not a regular file";
+    QTest::newRow("file of 300 MiB") << "huge" << (qint64(300) << 20) << tooLarge;
+    // At the bound the file is read, and its zeros are what is wrong with it.
+    QTest::newRow("file of exactly 256 MiB") << "huge" << (qint64(256) << 20) << "the JPEG data is damaged or cut short";
+    QTest::newRow("file of 256 MiB and a byte") << "huge" << (qint64(256) << 20) + 1 << tooLarge;
 }
 
 void TestRobustFiles::toolOnPicturesThatNeverEnd()
@@ -822,6 +829,7 @@ void TestRobustFiles::toolOnPicturesThatNeverEnd()
     QSKIP("pipes, devices and address-space limits are POSIX ones here");
 #else
     QFETCH(QString, kind);
+    QFETCH(qint64, size);
     QFETCH(QString, reason);
     QTemporaryDir work;
     QString picture = kind;
@@ -833,7 +841,7 @@ void TestRobustFiles::toolOnPicturesThatNeverEnd()
         QFile file(picture);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("\xFF\xD8\xFF\xE0") == 4);
-        QVERIFY(file.resize(qint64(300) << 20)); // sparse: no disk space taken
+        QVERIFY(file.resize(size)); // sparse: no disk space taken
     }
     QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile(picture)));
     const QStringList before = entries(work.path());
@@ -865,6 +873,65 @@ void TestRobustFiles::toolOnAnEndlessLine()
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: a line is longer than 64 MiB, far more than any value\n")
                           .arg(native(button)));
     QCOMPARE(entries(work.path()), QStringList{"endless.tnd"});
+#endif
+}
+
+void TestRobustFiles::toolOnAHugePicture_data()
+{
+    // The address space the tool is given, in picture sizes; what it says.
+    QTest::addColumn<double>("pictures");
+    QTest::addColumn<QString>("failure"); // empty: it succeeds
+    QTest::newRow("--html in three times the picture") << 3.0 << QString();
+    QTest::newRow("too little for the HTML button") << 1.8 << "Could not write <html>: not enough memory to write it";
+    QTest::newRow("too little for the picture") << 0.6 << "Could not read the picture <picture>: not enough memory to read it";
+}
+
+// A JPEG near the picture bound (250 MiB, mostly APP0 segments, which the
+// SWF keeps) made with --html: the page's data URL goes out in pieces, so
+// three times the picture is enough; with less, the file that could not be
+// made is named, with the reason.
+void TestRobustFiles::toolOnAHugePicture()
+{
+#if !defined(Q_OS_UNIX) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs a POSIX address-space limit, which the address sanitizer cannot run under");
+#else
+    QFETCH(double, pictures);
+    QFETCH(QString, failure);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString picture = work.filePath("huge.jpg");
+    {
+        const QByteArray small = readFile(QStringLiteral(TOLLENDAR_TEST_DATA_DIR "/robust-progressive.jpg"));
+        QByteArray segment("\xFF\xE0\xFF\xFF" "JFXX", 8);
+        segment += QByteArray(65535 - 2 - 4, '\0');
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(small.left(2)) == 2);
+        for (qint64 written = 0; written < (qint64(250) << 20); written += segment.size())
+            QCOMPARE(file.write(segment), segment.size());
+        QCOMPARE(file.write(small.mid(2)), small.size() - 2);
+    }
+    const qint64 pictureBytes = QFileInfo(picture).size();
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile(picture)));
+
+    const auto limit = rlim_t(double(pictureBytes) * pictures);
+    const Finished run = runTool({"--html", "b.tnd", "b.swf"}, work.path(), inChild([limit] {
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_AS, &bound);
+    }));
+    const QString swf = native(work.filePath("b.swf"));
+    const QString html = native(work.filePath("b.html"));
+    if (failure.isEmpty()) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, swf + u'\n' + html + u'\n');
+        // The data URL holds the whole picture: base64 is 4 bytes for 3.
+        QVERIFY(QFileInfo(html).size() > (pictureBytes + 2) / 3 * 4);
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: ") + failure.replace(QLatin1String("<html>"), html).replace(QLatin1String("<picture>"), native(picture)) + u'\n');
+    QVERIFY(!QFileInfo::exists(html));
 #endif
 }
 

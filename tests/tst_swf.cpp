@@ -8,6 +8,7 @@
 #include "swf/bitwriter.h"
 #include "swf/error.h"
 #include "swf/picture.h"
+#include "swf/deflate.h"
 #include "swf/producer.h"
 #include "swf/tags.h"
 
@@ -283,6 +284,10 @@ private slots:
     void actions();
     void actionListOfTheButton();
     void actionTextWithNulIsRefused();
+    void actionRecordBound_data();
+    void actionRecordBound();
+    void tallMovieKeepsItsHeight();
+    void smallNoiseStaysUncompressed();
     void getUrl2WithoutItsByteIsAProgrammersError();
     void edgesAreSplit_data();
     void edgesAreSplit();
@@ -349,6 +354,14 @@ void TestSwf::rect_data()
     // 10010 | 18 x 0 | 010011100010000000 | 18 x 0 | 010011100010000000 | pad 000
     QTest::newRow("4000 x 4000") << 4000 << 4000
                                  << bytes({0x90, 0x00, 0x00, 0x9C, 0x40, 0x00, 0x00, 0x09, 0xC4, 0x00});
+    // Taller than wide: the bit count comes from the height.
+    // 1 x 100 px = 20 x 2000 twips, Nbits 12 (2000 needs 11 bits and a sign):
+    // 01100 | xMin 000000000000 | xMax 000000010100 | yMin 000000000000 |
+    // yMax 011111010000 | pad 000
+    // = 01100000 00000000 00000000 10100000 00000000 00111110 10000000
+    QTest::newRow("1 x 100") << 1 << 100 << bytes({0x60, 0x00, 0x00, 0xA0, 0x00, 0x3E, 0x80});
+    // The same turned: 01100 | 0 | 011111010000 | 0 | 000000010100 | pad 000
+    QTest::newRow("100 x 1") << 100 << 1 << bytes({0x60, 0x00, 0x3E, 0x80, 0x00, 0x00, 0xA0});
 }
 
 void TestSwf::rect()
@@ -501,6 +514,88 @@ void TestSwf::actionTextWithNulIsRefused()
     swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
     action.SetVariable(QStringLiteral("a"), QStringLiteral("b") + QChar(0) + QStringLiteral("c"));
     QVERIFY_THROWS_EXCEPTION(swf::Error, (void)action.encoded());
+}
+
+void TestSwf::actionRecordBound_data()
+{
+    // A Push of one string: type byte 0, the string, its NUL.
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a body of 65,535 bytes") << 65533 << true;
+    QTest::newRow("a body of 65,536 bytes") << 65534 << false;
+}
+
+void TestSwf::actionRecordBound()
+{
+    QFETCH(int, length);
+    QFETCH(bool, written);
+    swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
+    action.PushString(QString(length, u'p'));
+    try {
+        const QByteArray bytes = action.encoded();
+        QVERIFY2(written, "a record over 65,535 bytes was written");
+        // 0x96, UI16 length 0xFFFF, type 0, the string, NUL, then ActionEnd.
+        QCOMPARE(bytes.size(), 3 + 65535 + 1);
+        QCOMPARE(bytes.left(4).toHex(), QByteArray("96ffff00"));
+        QCOMPARE(bytes.right(2).toHex(), QByteArray("0000"));
+    } catch (const swf::Error &error) {
+        QVERIFY2(!written, error.what());
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("An action of the button is 65536 bytes long; the SWF format allows at most 65,535"));
+    }
+}
+
+// A picture taller than wide: the stage and the shape keep its height.
+void TestSwf::tallMovieKeepsItsHeight()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("tall.jpg"));
+    QVERIFY(writeFile(picture, jpegBytes(patternImage(1, 100))));
+    const QString output = dir.filePath(QStringLiteral("tall.swf"));
+    movieWithImage(picture, 1, 100).CreateMovie(output);
+    const Movie movie = readMovie(readFile(output));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    // The 1 x 100 RECT of the table above, after the eight bytes of signature, version and length.
+    const QByteArray tall = bytes({0x60, 0x00, 0x00, 0xA0, 0x00, 0x3E, 0x80});
+    QCOMPARE(movie.plain.mid(8, tall.size()).toHex(' '), tall.toHex(' '));
+    const Tag *shape = movie.find(2); // DefineShape: its id, then its bounds
+    QVERIFY(shape);
+    QCOMPARE(shape->body.mid(2, tall.size()).toHex(' '), tall.toHex(' '));
+}
+
+// Deflating a small movie of noise saves nothing: it stays FWS, no larger
+// than its uncompressed form. The noise is a GIF's: random colours, random
+// pixels, whose zlib stream deflating cannot shrink; the movie has no actions.
+void TestSwf::smallNoiseStaysUncompressed()
+{
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<GifByteType>(seed >> 24);
+    };
+    std::vector<GifColorType> palette(256);
+    for (GifColorType &colour : palette)
+        colour = {next(), next(), next()};
+    const int side = 150;
+    std::vector<GifByteType> indices(side * side);
+    for (GifByteType &index : indices)
+        index = next();
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("noise.gif"));
+    QVERIFY(writeGif(picture, side, side, palette, indices));
+
+    swf::SWFMovie movie(side, side, 1.0, swf::Rgb{});
+    swf::SWFFrame frame(movie);
+    const swf::SWFImage image(QPointF(0, 0), picture);
+    frame.AddObject(image, 1);
+    movie.AddFrame(frame);
+    const QByteArray plain = movie.uncompressedBytes();
+    QVERIFY(plain.size() < swf::CompressionTrialLimit); // so deflating is tried
+    QVERIFY(8 + swf::deflateBest(plain.mid(8)).size() >= plain.size()); // so deflating saves nothing
+    const QByteArray file = movie.bytes();
+    QVERIFY2(file.startsWith("FWS"), file.left(3).constData());
+    QCOMPARE(file.size(), plain.size());
+    QVERIFY(file == plain);
 }
 
 void TestSwf::getUrl2WithoutItsByteIsAProgrammersError()

@@ -34,6 +34,8 @@ private slots:
     void readFromFileMatchesDecode();
     void lineEndSplitAcrossReadChunks();
     void longLineReadWhole();
+    void lineBoundIsExact_data();
+    void lineBoundIsExact();
     void invalidBytesDoNotStopReading();
     void encodeWritesCrLfAfterEveryLine();
     void writeReadRoundTrip();
@@ -123,6 +125,56 @@ void TestTextFile::longLineReadWhole()
     const QStringList lines = readTextLines(path, 2);
     QCOMPARE(lines[0].size(), line.size());
     QCOMPARE(lines[1], "next");
+}
+
+void TestTextFile::lineBoundIsExact_data()
+{
+    // A line of `extra` bytes beside the bound, then the line end (none: the
+    // file ends there); in UTF-16 `extra` counts code units of two bytes.
+    QTest::addColumn<qint64>("extra");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<bool>("utf16");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("exactly the bound, CR LF") << qint64(0) << QByteArray("\r\n") << false << true;
+    QTest::newRow("one byte more, CR LF") << qint64(1) << QByteArray("\r\n") << false << false;
+    QTest::newRow("one byte more, CR") << qint64(1) << QByteArray("\r") << false << false;
+    QTest::newRow("60,000 bytes more, LF in the same read") << qint64(60000) << QByteArray("\n") << false << false;
+    QTest::newRow("exactly the bound, at the end") << qint64(0) << QByteArray() << false << true;
+    QTest::newRow("one byte more, at the end") << qint64(1) << QByteArray() << false << false;
+    QTest::newRow("UTF-16, exactly the bound, LF") << qint64(0) << QByteArray("\n") << true << true;
+    QTest::newRow("UTF-16, one unit more, LF") << qint64(1) << QByteArray("\n") << true << false;
+}
+
+// The bound is on the line's own bytes, wherever its end falls in a read.
+void TestTextFile::lineBoundIsExact()
+{
+    QFETCH(qint64, extra);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(bool, utf16);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bound.tnd");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (utf16) {
+            const QString line = QString(MaxLineBytes / 2 + extra, u'L') + QString::fromLatin1(lineEnd) + QStringLiteral("next");
+            QVERIFY(file.write(::utf16(line, false)) > 0);
+        } else {
+            const QByteArray line = QByteArray(MaxLineBytes + extra, 'L') + lineEnd + (lineEnd.isEmpty() ? "" : "next");
+            QCOMPARE(file.write(line), line.size());
+        }
+    }
+    try {
+        const QStringList lines = readTextLines(path, 2);
+        QVERIFY2(read, "a line over the bound was read");
+        QCOMPARE(lines[0].size(), utf16 ? MaxLineBytes / 2 : MaxLineBytes);
+        QCOMPARE(lines[1], lineEnd.isEmpty() ? QString() : QStringLiteral("next"));
+    } catch (const Error &error) {
+        QVERIFY2(!read, qPrintable(error.message()));
+        QCOMPARE(error.message(), QStringLiteral("Could not read %1: a line is longer than 64 MiB, far more than any value")
+                                      .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 void TestTextFile::invalidBytesDoNotStopReading()

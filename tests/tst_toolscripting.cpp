@@ -14,7 +14,9 @@
 #include "tests/testfiles.h"
 
 #ifdef Q_OS_LINUX
+#include <pty.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +78,10 @@ private slots:
     void hugeValueKeepsStartAndEnd();
     void pictureReadOnce_data();
     void pictureReadOnce();
+    void fullStandardOutputFails_data();
+    void fullStandardOutputFails();
+    void writtenNamesOnATerminal_data();
+    void writtenNamesOnATerminal();
 
 private:
     QTemporaryDir dir_;
@@ -308,6 +314,10 @@ void TestToolScripting::errorLinesAreSafe_data()
     QTest::newRow("vertical tab and form feed") << QByteArray("a\vb\fc.jpg") << "a\\vb\\fc.jpg";
     QTest::newRow("delete and C1") << QByteArray("a\x7F" "b\xC2\x9B" "c.jpg") << "a\\x7Fb\\u009Bc.jpg";
     QTest::newRow("next line") << QByteArray("a\xC2\x85" "b.jpg") << "a\\u0085b.jpg";
+    QTest::newRow("first C1") << QByteArray("a\xC2\x80" "b.jpg") << "a\\u0080b.jpg";
+    QTest::newRow("last C1") << QByteArray("a\xC2\x9F" "b.jpg") << "a\\u009Fb.jpg";
+    QTest::newRow("no-break space after C1 stays") << QByteArray("a\xC2\xA0" "b.jpg") << "a\u00a0b.jpg";
+    QTest::newRow("tilde before DEL stays") << QByteArray("a~b.jpg") << "a~b.jpg";
     QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b.jpg") << "a\\u2028b.jpg";
     QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b.jpg") << "a\\u2029b.jpg";
     QTest::newRow("NUL inside") << QByteArray("before\0after.jpg", 16) << "before\\x00after.jpg";
@@ -394,6 +404,126 @@ void TestToolScripting::pictureReadOnce()
         }
     }
     QCOMPARE(opens, 1);
+#endif
+}
+
+void TestToolScripting::fullStandardOutputFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--inspect") << QStringList{"--inspect", "full.swf"};
+    QTest::newRow("the written files") << QStringList{"a.tnd", "full2.swf"};
+    QTest::newRow("the written files of a batch") << QStringList{"--batch", "full.list"};
+    QTest::newRow("--version") << QStringList{"--version"};
+    QTest::newRow("--help") << QStringList{"--help"};
+}
+
+// Output that went nowhere is a failure, as with coreutils' programs: the
+// files are written, but the script that reads the list has nothing.
+void TestToolScripting::fullStandardOutputFails()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("/dev/full is Linux's");
+#else
+    QFETCH(QStringList, arguments);
+    const Finished made = runTool({"a.tnd", "full.swf"}, dir_.path());
+    QCOMPARE(made.exitCode, 0);
+    QVERIFY(writeFile(dir_.filePath("full.list"), "a.tnd\tfull3.swf\n"));
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("tollendar-make: could not write to standard output: No space left on device\n"));
+    QCOMPARE(process.exitCode(), 1);
+#endif
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// The tool's standard output when it is a terminal: a pseudo-terminal, read
+// to its end, with the terminal's CR LF turned back into LF.
+QByteArray runOnATerminal(const QStringList &arguments, const QString &folder)
+{
+    std::vector<QByteArray> bytes{QByteArray(TOLLENDAR_MAKE)};
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QByteArray where = QFile::encodeName(folder);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return "forkpty failed";
+    if (child == 0) {
+        if (chdir(where.constData()) == 0)
+            execv(argv[0], argv.data());
+        _exit(127);
+    }
+    QByteArray out;
+    char piece[4096];
+    for (;;) {
+        const ssize_t got = read(terminal, piece, sizeof piece);
+        if (got <= 0)
+            break; // EIO once the tool has closed its side
+        out.append(piece, got);
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        out += "\n[exit status " + QByteArray::number(status) + "]";
+    return out.replace("\r\n", "\n");
+}
+
+} // namespace
+#endif
+
+void TestToolScripting::writtenNamesOnATerminal_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shownOnATerminal");
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("title escape") << QByteArray("t\x1B]0;owned\x07.swf") << "t\\x1B]0;owned\\a.swf" << false;
+    QTest::newRow("title escape in a batch") << QByteArray("b\x1B]0;owned\x07.swf") << "b\\x1B]0;owned\\a.swf" << true;
+    QTest::newRow("line end") << QByteArray("n\nl.swf") << "n\\nl.swf" << false;
+    QTest::newRow("C1 control") << QByteArray("c\xC2\x9B" "1m.swf") << "c\\u009B1m.swf" << false;
+    QTest::newRow("plain name") << QByteArray("Caf\xC3\xA9 \xE2\x98\x83.swf") << "Caf\u00e9 \u2603.swf" << false;
+}
+
+// As ls does: a terminal shows a name's control characters escaped, a pipe
+// or a file gets the names exact, for the scripts that read them.
+void TestToolScripting::writtenNamesOnATerminal()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("a pseudo-terminal is made with forkpty");
+#else
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shownOnATerminal);
+    QFETCH(bool, batch);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString swf = out.filePath(QString::fromUtf8(name));
+    const QString js = out.filePath(QString::fromUtf8(name).replace(QLatin1String(".swf"), QLatin1String(".js")));
+    QStringList arguments{"--javascript"};
+    if (batch) {
+        QVERIFY(writeFile(out.filePath("list"), "a.tnd\t" + QFile::encodeName(swf) + "\n"));
+        arguments << "--batch" << out.filePath("list");
+    } else {
+        arguments << "a.tnd" << swf;
+    }
+
+    const Finished piped = runTool(arguments, dir_.path());
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.out, native(swf) + u'\n' + native(js) + u'\n');
+
+    const QString shown = native(out.path()) + QDir::separator() + shownOnATerminal;
+    const QString shownJs = QString(shown).replace(QLatin1String(".swf"), QLatin1String(".js"));
+    QCOMPARE(QString::fromUtf8(runOnATerminal(arguments, dir_.path())), shown + u'\n' + shownJs + u'\n');
 #endif
 }
 

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <new>
 
 namespace tollendar {
 
@@ -33,6 +34,8 @@ void guarded(const QString &what, Handler &&handler)
         handler();
     } catch (const Error &error) {
         reportError(what, error.message()); // the whole message, a NUL it quotes included
+    } catch (const std::bad_alloc &) {
+        reportError(what, QStringLiteral("not enough memory to finish it"));
     } catch (const std::exception &error) {
         reportError(what, QString::fromUtf8(error.what()));
     }

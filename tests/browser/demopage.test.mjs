@@ -333,9 +333,52 @@ describe("demo page and embed file in Chromium", () => {
     });
   }
 
+  describe("a SWF named like markup", () => {
+    const swfName = '<img src=x onerror=alert(1)>"&amp;.swf';
+    const jsName = swfName.replaceAll(".swf", ".js");
+    let context, folder;
+    before(async () => {
+      ({ context } = await newContext(browser));
+      folder = join(root, "markup");
+      mkdirSync(folder);
+      const But_Name = copyPicture(folder, pictures.jpeg.file);
+      await makeButton(folder, { ...fields, But_Name }, { swfName, javascript: true, page: true });
+    });
+    after(async () => context?.close());
+
+    it("stays a name in the demo page: no tag, no alert, the buttons and the code to paste name it", async () => {
+      const page = await context.newPage();
+      const dialogs = [];
+      page.on("dialog", async (dialog) => {
+        dialogs.push(dialog.message());
+        await dialog.dismiss();
+      });
+      await page.goto(server.fileUrl("markup/demobutton.htm"));
+      const seen = await page.evaluate(() => ({
+        images: document.querySelectorAll("img").length,
+        embeds: [...document.querySelectorAll("embed")].map((e) => e.getAttribute("src")),
+        code: document.getElementById("linkcode").value,
+        upload: [...document.querySelectorAll("b")].map((b) => b.textContent).find((t) => t.includes("/markup/")),
+      }));
+      assert.equal(seen.images, 0, "the name became an img tag");
+      assert.deepEqual(seen.embeds, [swfName, swfName]);
+      // The code to paste is itself HTML that names the file.
+      assert.equal(seen.code, '<script src="&lt;img src=x onerror=alert(1)&gt;&quot;&amp;amp;.js"></script>\n'); // the box ends with the line end
+      const probe = await context.newPage();
+      await probe.setContent(`<!doctype html><body>${seen.code}</body>`);
+      assert.equal(await probe.evaluate(() => document.querySelector("script").getAttribute("src")), jsName);
+      await probe.close();
+      assert.equal(seen.upload, `${join(folder, swfName)}${join(folder, jsName)} `);
+      await page.waitForTimeout(200); // an onerror of a broken img would come now
+      assert.deepEqual(dialogs, []);
+      await page.close();
+    });
+  });
+
   describe("the embed file", () => {
-    // Names the embed file must carry inside its JavaScript string.
-    const names = ["button.swf", "Bob's button.swf", "back\\slash & co.swf"];
+    // Names the embed file must carry inside its JavaScript string, as names
+    // and never as markup.
+    const names = ["button.swf", "Bob's button.swf", "back\\slash & co.swf", "<img src=x onerror=alert(1)>.swf", 'say "hi" &amp; <b>bye<b>.swf'];
     let context, folder;
     before(async () => {
       ({ context } = await newContext(browser));
@@ -358,7 +401,12 @@ describe("demo page and embed file in Chromium", () => {
         writeFileSync(join(folder, pageName), `<!doctype html><meta charset="utf-8"><body><p id="before">before</p><script src="${encodeURIComponent(jsName)}"></script><p id="after">after</p></body>`);
         const page = await context.newPage();
         const errors = [];
+        const dialogs = [];
         page.on("pageerror", (e) => errors.push(String(e)));
+        page.on("dialog", async (dialog) => {
+          dialogs.push(dialog.message());
+          await dialog.dismiss();
+        });
         await page.goto(server.fileUrl(`embed/${pageName}`));
         const embeds = await page.evaluate(() =>
           [...document.querySelectorAll("embed")].map((e) => ({
@@ -371,6 +419,8 @@ describe("demo page and embed file in Chromium", () => {
         );
         assert.deepEqual(errors, [], "the embed file does not run");
         assert.deepEqual(embeds, [{ width: "96", height: "47", src: swfName, attributes: ["width", "height", "src"], afterScript: "SCRIPT" }]);
+        assert.deepEqual(await page.evaluate(() => [...document.body.querySelectorAll("*")].map((e) => e.tagName)), ["P", "SCRIPT", "EMBED", "P"]);
+        assert.deepEqual(dialogs, []);
         await page.close();
       });
     }

@@ -47,6 +47,13 @@ private slots:
         QCOMPARE(uitest::reports(), QStringList{"File > Open failed.\n\nbad_alloc or the like"});
     }
 
+    // Not Qt's or the library's "std::bad_alloc": what happened, in words.
+    void guardedSaysWhenMemoryRanOut()
+    {
+        tollendar::guarded(QStringLiteral("Create Button"), [] { throw std::bad_alloc(); });
+        QCOMPARE(uitest::reports(), QStringList{"Create Button failed.\n\nnot enough memory to finish it"});
+    }
+
     void guardedRunsAHandlerThatWorks()
     {
         int runs = 0;

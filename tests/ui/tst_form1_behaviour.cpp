@@ -176,6 +176,27 @@ private slots:
         QCOMPARE(opened.size(), 1);
     }
 
+    // A file name is written into the page and the embed file as a name,
+    // never as markup that the browser opening the page would run.
+    void createButtonWithANameLikeMarkup()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows file names cannot hold < and >");
+#else
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        form->javascript->setChecked(true);
+        createButton(path("out/<img src=x onerror=alert(1)>&amp;.swf"));
+        UITEST_NO_REPORTS();
+        QVERIFY(QFile::exists(path("out/<img src=x onerror=alert(1)>&amp;.swf")));
+        QCOMPARE(uitest::readAll(path("out/<img src=x onerror=alert(1)>&amp;.js")),
+                 QByteArray("document.write('<embed width=\"96\" height=\"47\" "
+                            "src=\"&lt;img src=x onerror=alert(1)&gt;&amp;amp;.swf\">')\r\n"));
+        const QByteArray page = uitest::readAll(path("out/demobutton.htm"));
+        QVERIFY(!page.contains("<img"));
+        QVERIFY(page.contains("src=\"&lt;img src=x onerror=alert(1)&gt;&amp;amp;.swf\"></a>"));
+#endif
+    }
+
     // A bare name found only in MyPath becomes its full path before the dialog shows.
     void createButtonFallsBackToTheProgramFolder()
     {

@@ -11,6 +11,7 @@
 #include "ui/picturebutton.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -49,10 +50,38 @@ inline void watchReports()
     });
 }
 
+// What a dialog that never came leaves: the test function that waited for it
+// fails, and every modal window still up (another dialog, a report) is closed,
+// so that the test goes on within seconds instead of hanging on it.
+inline void giveUpWaiting(const QString &awaited, const QByteArray &function)
+{
+    QStringList open;
+    for (int closed = 0; closed < 20; ++closed) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        open << QStringLiteral("%1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()), modal->objectName());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    const QString message = QStringLiteral("uitest: %1 never showed%2")
+                                .arg(awaited.isEmpty() ? QStringLiteral("the dialog waited for") : awaited,
+                                     open.isEmpty() ? QString() : QStringLiteral(" (open instead: %1)").arg(open.join(u", ")));
+    // A wait left from an earlier test function must not fail a later one.
+    if (QTest::currentTestFunction() && function == QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
 // Runs action on the first visible top-level widget of type T named name
-// (any name when empty), once it shows up; gives up after about 5 s.
+// (any name when empty), once it shows up. After about 5 s without it the
+// test function fails and any modal window is closed (giveUpWaiting).
 template <typename T>
-void whenShown(const QString &name, std::function<void(T *)> action, int attempts = 500)
+void whenShown(const QString &name, std::function<void(T *)> action, int attempts = 500,
+               QByteArray function = QTest::currentTestFunction())
 {
     QTimer::singleShot(10, [=] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -63,9 +92,9 @@ void whenShown(const QString &name, std::function<void(T *)> action, int attempt
             }
         }
         if (attempts > 0)
-            whenShown<T>(name, action, attempts - 1);
+            whenShown<T>(name, action, attempts - 1, function);
         else
-            qWarning("uitest: %s never showed", qPrintable(name));
+            giveUpWaiting(name, function);
     });
 }
 
@@ -104,6 +133,13 @@ inline void acceptFileDialog(const QString &dialogName, const QString &typed,
         QLineEdit *edit = fileNameEdit(dialog);
         if (!edit)
             return;
+        // The folder's listing loads in another thread; when it comes late,
+        // Qt selects the remembered name in the list, and a selection wins
+        // over the typed name. The name typed is the one meant.
+        if (!typed.isEmpty()) {
+            if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+                list->selectionModel()->clearSelection();
+        }
         edit->setText(typed);
         static_cast<QDialog *>(dialog)->accept(); // Qt's own accept path: checks, suffix, confirmation
     });
