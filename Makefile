@@ -2,7 +2,7 @@
 # make run           build, then start Tollendar in build/bin/ (needs a graphical display)
 # make test          build with the tests, then run every test
 # make install       build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
-# make windows       cross-build the Windows folder and zip in build-windows/
+# make windows       cross-build the Windows folder, zip and installer in build-windows/
 # make test-windows  run the Windows tests under Wine
 # JOBS (default: the number of processors) is how many compile at once.
 BUILD ?= build
@@ -62,8 +62,9 @@ screenshots: build
 
 # The Windows build: the same sources cross-built with mingw-w64 against a Qt
 # built once per machine from Debian's sources (scripts/build-windows-deps),
-# the folder build-windows/bin/ and the download build-windows/tollendar-windows.zip.
-# It takes the help documents from the Linux build.
+# the folder build-windows/bin/, the download build-windows/tollendar-windows.zip
+# and the installer build-windows/tollendar-VERSION-setup.msi. It takes the help
+# documents and the icon tool from the Linux build.
 deps-windows:
 	@scripts/install-deps --windows
 
@@ -73,10 +74,11 @@ windows: build deps-windows
 	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; fi && \
 	cmake --no-warn-unused-cli -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
 	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DQT_HOST_PATH=/usr \
-	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" $(CMAKE_ARGS) >/dev/null && \
+	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" \
+	  -DTOLLENDAR_HOST_MAKE_ICONS="$(abspath $(BUILD))/tools/make-icons" $(CMAKE_ARGS) >/dev/null && \
 	echo "$$prefix" > $(WINDOWS_BUILD)/.qt-prefix
 	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
-	@cmake --build $(WINDOWS_BUILD) --target windows_zip
+	@cmake --build $(WINDOWS_BUILD) --target windows_zip windows_msi
 
 test-windows: windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
