@@ -1,7 +1,8 @@
 # Makes the installer of the stripped folder STAGE/Tollendar:
-#   cmake -DWIXL=... -DWIXL_HEAT=... -DSTAGE=... -DICON=... -DWXS=... -DVERSION=1.2.3 -DOUTPUT=x.msi -P msi.cmake
+#   cmake -DWIXL=... -DWIXL_HEAT=... -DSTAGE=... -DICON=... -DWXS=... -DUPGRADE_CODE={...} -DVERSION=1.2.3
+#         -DOUTPUT=x.msi -P msi.cmake
 # wixl takes the files' names relative to the folder it runs in.
-foreach(variable WIXL WIXL_HEAT STAGE ICON WXS VERSION OUTPUT)
+foreach(variable WIXL WIXL_HEAT STAGE ICON WXS UPGRADE_CODE VERSION OUTPUT)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "msi.cmake: ${variable} is not set")
   endif()
@@ -27,7 +28,8 @@ if(NOT result EQUAL 0)
 endif()
 
 file(COPY_FILE "${ICON}" "${STAGE}/tollendar.ico")
-execute_process(COMMAND "${WIXL}" -a x64 -D Win64=yes -D Version=${VERSION} -D SourceDir=Tollendar
+execute_process(COMMAND "${WIXL}" -a x64 -D Win64=yes -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE}
+                        -D SourceDir=Tollendar
                         -D Icon=tollendar.ico -o "${OUTPUT}" "${WXS}" "${work}/files.wxs"
                 WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
