@@ -4,6 +4,7 @@
 # make install       build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
 # make windows       cross-build the Windows folder, zip and installer in build-windows/
 # make test-windows  run the Windows tests under Wine
+# make screenshots-windows  the window, its menus and the About box under Wine, in build-windows/screenshots/
 # JOBS (default: the number of processors) is how many compile at once.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -22,7 +23,7 @@ MAKEFLAGS += --no-print-directory
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) $(CMAKE_ARGS) >/dev/null
 
 .PHONY: all deps deps-test build build-tests run test install bench screenshots fuzz test-sanitize windows deps-windows \
-	test-windows clean
+	test-windows screenshots-windows clean
 
 all: build
 
@@ -82,6 +83,10 @@ windows: build deps-windows
 
 test-windows: windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# On Windows' own platform plug-in, with Wine's fonts, on a virtual display.
+screenshots-windows: windows
+	@cmake --build $(WINDOWS_BUILD) --target screenshots
 
 # Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
 FUZZ_SECONDS ?= 300

@@ -1,7 +1,8 @@
-// Writes pictures of the loaded main window and of an About box, for the
-// documentation and for looking at the layout; and the window once more on a
-// dark desktop theme with the focus on Create Button. Run in the program folder
-// (build/bin), where the stock pictures lie: screenshots OUTPUT_FOLDER
+// Writes pictures of the loaded main window, its File and Help menus and an
+// About box, for the documentation and for looking at the layout; and the
+// window once more on a dark desktop theme with the focus on Create Button.
+// Run in the program folder (build/bin), where the stock pictures lie (and on
+// Windows the plug-ins): screenshots OUTPUT_FOLDER
 #include "ui/about.h"
 #include "ui/errorreport.h"
 #include "ui/form1.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QTextStream>
@@ -18,6 +21,7 @@
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::addLibraryPath(QDir::currentPath()); // the plug-ins of the Windows folder
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER\n");
@@ -56,6 +60,16 @@ int main(int argc, char *argv[])
     };
     if (!save(window, QStringLiteral("form1.png")) || !save(box, QStringLiteral("about.png")))
         return 1;
+    // Each menu opened below its title, as a click opens it.
+    for (const auto &[menu, name] : {std::pair{window.menuItem1, "menu-file.png"}, std::pair{window.menuItem6, "menu-help.png"}}) {
+        const QRect title = window.mainMenu1->actionGeometry(menu->menuAction());
+        menu->popup(window.mainMenu1->mapToGlobal(title.bottomLeft()));
+        QApplication::processEvents();
+        const bool saved = save(*menu, QLatin1String(name));
+        menu->hide();
+        if (!saved)
+            return 1;
+    }
 
     QPalette dark;
     for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
