@@ -22,3 +22,11 @@ add_test(NAME windows_installer
                  "${TOLLENDAR_MSI_UPGRADE_CODE}" "${TOLLENDAR_MSI_VERSION}"
                  "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.1" "${TOLLENDAR_MSI_SCRIPT}" ${TOLLENDAR_MSI_COMMAND})
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300)
+
+# Every character of the window, its menus and the About box leaves ink in
+# Wine's fonts, on Windows' own platform plug-in (the screenshot tool's check).
+set_target_properties(screenshots-tool PROPERTIES EXCLUDE_FROM_ALL OFF)
+add_test(NAME windows_glyphs
+         COMMAND "${CMAKE_BINARY_DIR}/wine-run" --display $<TARGET_FILE:screenshots-tool> --check -platform windows
+         WORKING_DIRECTORY "${TOLLENDAR_BIN_DIR}")
+set_tests_properties(windows_glyphs PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)
