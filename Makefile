@@ -5,6 +5,8 @@
 # make windows       cross-build the Windows folder, zip and installer in build-windows/
 # make test-windows  run the Windows tests under Wine
 # make screenshots-windows  the window, its menus and the About box under Wine, in build-windows/screenshots/
+# make deb           build the Debian package in build-deb/ and judge it with lintian
+# make test-deb      build the package, then test it unpacked and as installed
 # JOBS (default: the number of processors) is how many compile at once.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -15,6 +17,7 @@ CMAKE_ARGS ?=
 GENERATOR ?= Ninja
 
 WINDOWS_BUILD ?= build-windows
+DEB_BUILD ?= build-deb
 
 # Builds made for make show no "Entering directory" line for each folder.
 MAKEFLAGS += --no-print-directory
@@ -23,7 +26,7 @@ MAKEFLAGS += --no-print-directory
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) $(CMAKE_ARGS) >/dev/null
 
 .PHONY: all deps deps-test build build-tests run test install bench screenshots fuzz test-sanitize windows deps-windows \
-	test-windows screenshots-windows clean
+	test-windows screenshots-windows deps-deb deb test-deb clean
 
 all: build
 
@@ -88,6 +91,23 @@ test-windows: windows
 screenshots-windows: windows
 	@cmake --build $(WINDOWS_BUILD) --target screenshots
 
+# The Debian package, from a copy of the tree (scripts/make-deb):
+# $(DEB_BUILD)/tollendar_VERSION-REVISION_ARCH.deb and its -dbgsym, judged by lintian.
+deps-deb:
+	@scripts/install-deps --deb
+
+deb: deps-deb
+	@JOBS=$(JOBS) scripts/make-deb $(DEB_BUILD)
+
+# The package's own test (tests/deb/): lintian, its contents against the
+# README, its programs' hardening, and the installed-tree checks of
+# tests/install run on the package unpacked into a temporary root.
+# Where there is no dpkg-deb (not a Debian system) it is skipped.
+test-deb:
+	@if command -v dpkg-deb >/dev/null; then \
+	  $(MAKE) deb build-tests && tests/deb/check-package $(DEB_BUILD) $(BUILD); \
+	else echo "test-deb: skipped: dpkg-deb is missing (not a Debian system)"; fi
+
 # Each fuzz target for FUZZ_SECONDS (default 5 minutes), on a copy of its seed corpus.
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = textlines textfile commandline picture demopage swfreader
@@ -108,4 +128,4 @@ test-sanitize: deps-test
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-sanitize $(WINDOWS_BUILD)
+	rm -rf $(BUILD) build-fuzz build-sanitize $(WINDOWS_BUILD) $(DEB_BUILD)

@@ -4,6 +4,7 @@
 #include <QImageWriter>
 
 #include <gif_lib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,7 +77,134 @@ bool writeGif(const QString &path, int width, int height, int colorBits, const s
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
+quint32 u32At(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(uchar(bytes[at])) | quint32(uchar(bytes[at + 1])) << 8 | quint32(uchar(bytes[at + 2])) << 16 |
+           quint32(uchar(bytes[at + 3])) << 24;
+}
+
+void appendU32(QByteArray &bytes, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray deflatedAtLevel9(const QByteArray &raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+                  uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+QByteArray inflated(const QByteArray &zlib, qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    uLongf length = uLongf(size);
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &length, reinterpret_cast<const Bytef *>(zlib.constData()),
+                   uLong(zlib.size())) != Z_OK ||
+        qsizetype(length) != size)
+        return {};
+    return out;
+}
+
+struct TagHeader {
+    int code;
+    qsizetype body;   // where its body starts
+    qsizetype length; // of its body
+};
+
+// The tags of an FWS movie, in order, up to End.
+std::vector<TagHeader> tagsOf(const QByteArray &plain)
+{
+    std::vector<TagHeader> tags;
+    if (plain.size() < 9)
+        return tags;
+    const int rectBits = uchar(plain[8]) >> 3;
+    qsizetype at = 8 + (5 + 4 * rectBits + 7) / 8 + 4;
+    while (at + 2 <= plain.size()) {
+        const int header = uchar(plain[at]) | uchar(plain[at + 1]) << 8;
+        qsizetype length = header & 0x3F;
+        at += 2;
+        if (length == 0x3F) {
+            if (at + 4 > plain.size())
+                break;
+            length = qsizetype(u32At(plain, at));
+            at += 4;
+        }
+        if (at + length > plain.size())
+            break;
+        tags.push_back({header >> 6, at, length});
+        if (header >> 6 == 0)
+            break;
+        at += length;
+    }
+    return tags;
+}
+
 } // namespace
+
+QByteArray uncompressedMovie(const QByteArray &file)
+{
+    if (file.size() < 8 || (!file.startsWith("FWS") && !file.startsWith("CWS")))
+        return {};
+    if (file.startsWith("FWS"))
+        return file;
+    const QByteArray body = inflated(file.mid(8), qsizetype(u32At(file, 4)) - 8);
+    if (body.isEmpty())
+        return {};
+    QByteArray plain = file.left(8) + body;
+    plain[0] = 'F';
+    return plain;
+}
+
+const char *bitmapTagOf(const QByteArray &file)
+{
+    for (const TagHeader &tag : tagsOf(uncompressedMovie(file))) {
+        switch (tag.code) {
+        case 20: return "DefineBitsLossless";
+        case 21: return "DefineBitsJPEG2";
+        case 36: return "DefineBitsLossless2";
+        }
+    }
+    return "none";
+}
+
+qsizetype peerRuleBytes(const QByteArray &file)
+{
+    const QByteArray plain = uncompressedMovie(file);
+    if (plain.isEmpty())
+        return -1;
+    QByteArray movie = plain.left(8 + (5 + 4 * (uchar(plain[8]) >> 3) + 7) / 8 + 4);
+    for (const TagHeader &tag : tagsOf(plain)) {
+        QByteArray body = plain.mid(tag.body, tag.length);
+        // id, format 3 (colour-mapped), width, height, colours - 1, then zlib
+        if ((tag.code == 20 || tag.code == 36) && body.size() > 8 && body[2] == 3) {
+            const qsizetype width = uchar(body[3]) | uchar(body[4]) << 8;
+            const qsizetype height = uchar(body[5]) | uchar(body[6]) << 8;
+            const qsizetype table = (qsizetype(uchar(body[7])) + 1) * (tag.code == 20 ? 3 : 4);
+            const QByteArray pixels = inflated(body.mid(8), table + (width + 3) / 4 * 4 * height);
+            if (pixels.isEmpty())
+                return -1;
+            body = body.left(8) + deflatedAtLevel9(pixels);
+        }
+        const int code = tag.code << 6;
+        if (body.size() < 0x3F && tag.code != 20 && tag.code != 21 && tag.code != 36) {
+            movie.append(char((code | int(body.size())) & 0xFF));
+            movie.append(char((code | int(body.size())) >> 8));
+        } else {
+            movie.append(char((code | 0x3F) & 0xFF));
+            movie.append(char((code | 0x3F) >> 8));
+            appendU32(movie, quint32(body.size()));
+        }
+        movie.append(body);
+    }
+    const QByteArray deflated = deflatedAtLevel9(movie.mid(8));
+    return std::min(movie.size(), deflated.isEmpty() ? movie.size() : 8 + deflated.size());
+}
 
 tollendar::ButtonSettings fixedRecord()
 {
@@ -110,6 +238,13 @@ std::vector<PictureCase> makePictures(const QDir &dir)
     for (auto &v : noisy)
         v = GifByteType(random.next() & 0xFF);
     add("GIF 1000 x 1000, noise", "noisy.gif", writeGif(dir.filePath("noisy.gif"), 1000, 1000, 8, noisy, -1));
+
+    // Noise over 240 of the 256 colours: level 9 saves under 1/64, and
+    // entropy coding alone about as much.
+    for (auto &v : noisy)
+        v = GifByteType(random.next() % 240);
+    add("GIF 1000 x 1000, noise of 240 colours", "uneven.gif",
+        writeGif(dir.filePath("uneven.gif"), 1000, 1000, 8, noisy, -1));
     return cases;
 }
 

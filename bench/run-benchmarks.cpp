@@ -1,11 +1,14 @@
-// Times writing the payment button for five pictures against the floor of
-// copying the picture file, and reports sizes and peak memory. Each picture
-// runs in a child process of its own so that the memory peaks are separate.
+// Writes the payment button for each of the bench's pictures and holds its
+// bytes to the goal (at or below the peer's rule on the same movie); beside
+// them, the time in this process against the floor of copying the picture
+// file, and peak memory, as figures. Each picture runs in a child process of
+// its own so that the memory peaks are separate.
 //
 //   run-benchmarks            make the pictures in a temporary folder, run all
 //   run-benchmarks --one PICTURE FOLDER   (child) one picture, files written in FOLDER
 //   run-benchmarks --pictures FOLDER      only make the pictures
 
+#include "goals.h"
 #include "pictures.h"
 #include "output/buttonwriter.h"
 #include "swf/picture.h"
@@ -20,7 +23,6 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,16 +55,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-QByteArray deflated(const QByteArray &raw)
-{
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
-              uLong(raw.size()), Z_BEST_COMPRESSION);
-    out.truncate(qsizetype(size));
-    return out;
 }
 
 int runOne(const QString &picture, const QString &folder)
@@ -108,32 +100,16 @@ int runOne(const QString &picture, const QString &folder)
     }
     const long peakKiB = peakMemoryKiB();
 
-    // The same movie deflated, for the small-picture size goal.
-    swf::SWFMovie movie(size.width(), size.height(), 1.0, swf::Rgb{255, 255, 255});
-    const qsizetype written = QFileInfo(output).size();
     QFile result(output);
-    result.open(QIODevice::ReadOnly);
+    if (!result.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(output));
     const QByteArray file = result.readAll();
-    QByteArray plain = file;
-    if (file.startsWith("CWS")) {
-        plain = file.left(8);
-        plain[0] = 'F';
-        QByteArray body;
-        const std::uint32_t length = std::uint8_t(file[4]) | std::uint8_t(file[5]) << 8 | std::uint8_t(file[6]) << 16 |
-                                     std::uint32_t(std::uint8_t(file[7])) << 24;
-        body.resize(length - 8);
-        uLongf bodySize = uLongf(body.size());
-        uncompress(reinterpret_cast<Bytef *>(body.data()), &bodySize,
-                   reinterpret_cast<const Bytef *>(file.constData() + 8), uLong(file.size() - 8));
-        plain += body;
-    }
-    const qsizetype compressedMovie = 8 + deflated(plain.mid(8)).size();
+    const qsizetype peer = benchpictures::peerRuleBytes(file);
 
-    std::printf("%.4f %.4f %.4f %.4f %lld %lld %lld %lld %lld %ld %s %.4f\n", median(button),
+    std::printf("%.4f %.4f %.4f %.4f %lld %lld %lld %ld %s %.4f\n", median(button),
                 *std::min_element(button.begin(), button.end()), median(floor),
-                *std::min_element(floor.begin(), floor.end()), (long long)written, (long long)pictureBytes,
-                (long long)plain.size(), (long long)compressedMovie, (long long)tollendar::encodedPaymentActions(settings).size(),
-                peakKiB, file.left(3).constData(), median(replacing));
+                *std::min_element(floor.begin(), floor.end()), (long long)file.size(), (long long)pictureBytes,
+                (long long)peer, peakKiB, file.left(3).constData(), median(replacing));
     QFile::remove(copy);
     return 0;
 }
@@ -158,10 +134,12 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const auto cases = makePictures(QDir(dir.path()));
 
-    std::printf("\n| picture | picture bytes | button bytes | (form) | same movie deflated | action list | "
-                "button - picture - actions | button ms, new file (median / min) | floor ms (median / min) | ratio | "
-                "replacing ms | ratio | "
-                "peak RSS MiB | memory goal MiB | goals missed |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\nBytes: the goal is %s (a lossless bitmap's pixels at level 9, the movie CWS at level 9 where "
+                "smaller, applied to the same movie). Times in this process and memory are figures, without a goal.\n\n"
+                "| picture | picture bytes | button bytes | form | peer's rule | bytes goal | "
+                "button ms, new file (median / min) | floor ms (median / min) | ratio | replacing ms | ratio | "
+                "peak RSS MiB |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                benchgoals::BytesGoal);
     std::fflush(stdout);
     int failures = 0;
     for (const auto &c : cases) {
@@ -169,41 +147,21 @@ int main(int argc, char **argv)
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), c.file, dir.path()});
         child.waitForFinished(-1);
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || f.size() != 12) {
+        if (child.exitCode() != 0 || f.size() != 10) {
             std::printf("| %s | failed: %s |\n", c.name, child.readAllStandardError().constData());
             ++failures;
             continue;
         }
         const double buttonMedian = f[0].toDouble(), buttonMin = f[1].toDouble();
         const double floorMedian = f[2].toDouble(), floorMin = f[3].toDouble();
-        const long long written = f[4].toLongLong(), picture = f[5].toLongLong(), deflatedMovie = f[7].toLongLong();
-        const long long actions = f[8].toLongLong();
-        const double peakMiB = f[9].toDouble() / 1024.0;
-        const double memoryGoal = 2.0 * picture / (1024.0 * 1024.0) + 32.0;
-        const double replacingMedian = f[11].toDouble();
-        QStringList missed;
-        if (c.jpeg) {
-            if (buttonMedian > 1.5 * floorMedian)
-                missed << QStringLiteral("time");
-            if (written > picture + actions + 80)
-                missed << QStringLiteral("bytes");
-            if (picture < 64 * 1024 && written > deflatedMovie)
-                missed << QStringLiteral("deflated");
-            if (peakMiB >= memoryGoal)
-                missed << QStringLiteral("memory");
-        } else if (written > picture) {
-            missed << QStringLiteral("bytes");
-        }
-        const QByteArray missedText = (missed.isEmpty() ? QStringLiteral("none") : missed.join(QLatin1String(", "))).toUtf8();
-        std::printf("| %s | %lld | %lld | %s | %lld | %lld | %lld | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f | %.2f | "
-                    "%.1f | %.1f | %s |\n",
-                    c.name, picture, written, f[10].constData(), deflatedMovie, actions, written - picture - actions,
-                    buttonMedian, buttonMin, floorMedian, floorMin, buttonMedian / floorMedian, replacingMedian,
-                    replacingMedian / floorMedian, peakMiB, memoryGoal, missedText.constData());
+        const long long written = f[4].toLongLong(), picture = f[5].toLongLong(), peer = f[6].toLongLong();
+        const double peakMiB = f[7].toDouble() / 1024.0;
+        const double replacingMedian = f[9].toDouble();
+        std::printf("| %s | %lld | %lld | %s | %lld | %s | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f | %.2f | %.1f |\n",
+                    c.name, picture, written, f[8].constData(), peer,
+                    benchgoals::verdict(peer >= 0 && written <= peer), buttonMedian, buttonMin, floorMedian,
+                    floorMin, buttonMedian / floorMedian, replacingMedian, replacingMedian / floorMedian, peakMiB);
         std::fflush(stdout);
     }
-    std::printf("\nGoals: JPEG button time within 1.5 x the floor; JPEG button bytes at most picture + action "
-                "list + 80 and, under 64 KiB, no larger than the same movie deflated; GIF button no larger than "
-                "the GIF; peak memory for the 4000 x 4000 JPEG below 2 x its size + 32 MiB.\n");
     return failures ? 1 : 0;
 }

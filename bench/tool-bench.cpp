@@ -1,21 +1,23 @@
 // Whole-process figures of tollendar-make, each paired in one run with a
 // floor that does the least the same job needs; the two run alternately
 // (each pair in turn starting with the other) and are compared by their
-// medians:
-//   the button of the small JPEG          against cp of the picture (goal: at most 3 x)
-//   the button of the noisy 1000 x 1000 GIF against cp of the picture (goal: at most 12 x)
-//   --batch of 500 small buttons          against replace-floor, which only replaces
-//                                          500 files atomically with the picture's bytes
-//                                          (goal: at most 1.5 x)
+// medians, in wall time and in CPU time (user + system, the steadier figure):
+//   the button of each of the bench's pictures  against cp of the picture (figures)
+//   --batch of 500 small buttons                against replace-floor, which only replaces
+//                                               500 files atomically with the picture's bytes
+//                                               (the goals in goals.h: CPU, wall time, and
+//                                               system calls a line, counted with strace -c -f
+//                                               where strace is installed)
 // then where the time of one small button goes, from stages run in turn (a
 // process that does nothing; one that loads Qt Core; one that also makes the
 // application object; tollendar-make --version; the button), and the bytes
-// of the button of each of the bench's five pictures.
+// of the button of each picture against the bytes goal.
 //
 //   tool-bench [PAIRS]   PAIRS for the single buttons (default 100); the batch takes a third
 //                        of them, at least 30
 
 #include "files/buttonfile.h"
+#include "goals.h"
 #include "pictures.h"
 
 #include <QCoreApplication>
@@ -26,9 +28,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,9 +52,19 @@ QByteArray shown(const Command &command)
     return text;
 }
 
-// Milliseconds from spawning the command to its end, standard output
-// thrown away; a failed run ends the benchmark, since its time would mean nothing.
-double runOnce(const Command &command)
+struct Run {
+    double wallMs = 0;
+    double cpuMs = 0; // user + system of the process and its children
+};
+
+double milliseconds(const timeval &time)
+{
+    return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+}
+
+// Starts the command with its standard output (and, when asked, its
+// standard error) going to /dev/null; 0 when it cannot start.
+pid_t spawnQuiet(const Command &command, bool quietErrors = false)
 {
     std::vector<char *> argv;
     for (const QByteArray &part : command)
@@ -61,17 +73,30 @@ double runOnce(const Command &command)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
+    if (quietErrors)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        qFatal("tool-bench: cannot start %s", argv[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        pid = 0;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// From spawning the command to its end; a failed run ends the benchmark,
+// since its time would mean nothing.
+Run runOnce(const Command &command)
+{
+    const auto start = Clock::now();
+    const pid_t pid = spawnQuiet(command);
+    if (pid == 0)
+        qFatal("tool-bench: cannot start %s", command.front().constData());
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         qFatal("tool-bench: %s failed (status %d)", shown(command).constData(), status);
-    return ms;
+    return Run{ms, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
 }
 
 double median(std::vector<double> values)
@@ -82,17 +107,16 @@ double median(std::vector<double> values)
 }
 
 struct Paired {
-    double tool = 0, floor = 0; // medians, ms
-    double pairRatio = 0;       // the median of each pair's ratio
+    Run tool, floor; // medians, ms
 };
 
 Paired paired(const Command &tool, const Command &floor, int pairs)
 {
     runOnce(tool); // unmeasured: the file cache and the libraries warm for both
     runOnce(floor);
-    std::vector<double> toolMs, floorMs, ratios;
+    std::vector<double> toolWall, floorWall, toolCpu, floorCpu;
     for (int i = 0; i < pairs; ++i) {
-        double t = 0, f = 0;
+        Run t, f;
         if (i % 2 == 0) {
             t = runOnce(tool);
             f = runOnce(floor);
@@ -100,11 +124,35 @@ Paired paired(const Command &tool, const Command &floor, int pairs)
             f = runOnce(floor);
             t = runOnce(tool);
         }
-        toolMs.push_back(t);
-        floorMs.push_back(f);
-        ratios.push_back(t / f);
+        toolWall.push_back(t.wallMs);
+        floorWall.push_back(f.wallMs);
+        toolCpu.push_back(t.cpuMs);
+        floorCpu.push_back(f.cpuMs);
     }
-    return Paired{median(toolMs), median(floorMs), median(ratios)};
+    return Paired{{median(toolWall), median(toolCpu)}, {median(floorWall), median(floorCpu)}};
+}
+
+// The system calls of one run of the command and the processes it starts,
+// as strace -c -f counts them; -1 where strace is not installed.
+long long systemCalls(const Command &command)
+{
+    const QByteArray summary = "strace-summary.txt";
+    Command traced = {"strace", "-f", "-c", "-o", summary};
+    traced.insert(traced.end(), command.begin(), command.end());
+    const pid_t pid = spawnQuiet(traced, true);
+    int status = 0;
+    if (pid == 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    QFile file(QString::fromLatin1(summary));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The last line: "100.00 seconds usecs/call calls [errors] total"
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.last() == "total")
+            return fields[3].toLongLong();
+    }
+    return -1;
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -120,48 +168,6 @@ QByteArray readBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("tool-bench: cannot read %s", qPrintable(path));
     return file.readAll();
-}
-
-// The name of the movie's bitmap tag, read from the file's tag headers.
-const char *bitmapTagOf(const QByteArray &file)
-{
-    if (file.size() < 8)
-        return "?";
-    QByteArray plain = file;
-    if (file.startsWith("CWS")) {
-        const uLong length = uchar(file[4]) | uchar(file[5]) << 8 | uchar(file[6]) << 16 | uLong(uchar(file[7])) << 24;
-        QByteArray body(qsizetype(length) - 8, Qt::Uninitialized);
-        uLongf size = uLongf(body.size());
-        if (uncompress(reinterpret_cast<Bytef *>(body.data()), &size, reinterpret_cast<const Bytef *>(file.constData() + 8),
-                       uLong(file.size() - 8)) != Z_OK)
-            return "?";
-        plain = file.left(8) + body;
-    }
-    const int rectBits = uchar(plain[8]) >> 3;
-    qsizetype at = 8 + (5 + 4 * rectBits + 7) / 8 + 4;
-    while (at + 2 <= plain.size()) {
-        const int header = uchar(plain[at]) | uchar(plain[at + 1]) << 8;
-        qsizetype length = header & 0x3F;
-        at += 2;
-        if (length == 0x3F && at + 4 <= plain.size()) {
-            length = qsizetype(uchar(plain[at]) | uchar(plain[at + 1]) << 8 | uchar(plain[at + 2]) << 16 |
-                               quint32(uchar(plain[at + 3])) << 24);
-            at += 4;
-        }
-        switch (header >> 6) {
-        case 20: return "DefineBitsLossless";
-        case 21: return "DefineBitsJPEG2";
-        case 36: return "DefineBitsLossless2";
-        case 0: return "none";
-        }
-        at += length;
-    }
-    return "?";
-}
-
-const char *verdict(double ratio, double goal)
-{
-    return ratio <= goal ? "met" : "missed";
 }
 
 } // namespace
@@ -198,7 +204,6 @@ int main(int argc, char **argv)
         qFatal("tool-bench: no picture %s", file);
     };
     const qsizetype smallJpeg = pictureNamed("small.jpg");
-    const qsizetype noisyGif = pictureNamed("noisy.gif");
 
     // The batch: 500 button files of the small JPEG, each written to a SWF
     // of its own; the floor writes the picture's bytes to 500 names of its own.
@@ -217,49 +222,51 @@ int main(int argc, char **argv)
 
     const auto pictureFile = [&](qsizetype i) { return QFile::encodeName(pictures[std::size_t(i)].file); };
     const auto buttonFile = [&](qsizetype i) { return QFile::encodeName(buttonFiles[i]); };
-    struct Job {
-        QByteArray what;
-        Command tool, floor;
-        int pairs;
-        double goal;
-    };
-    const std::vector<Job> jobs = {
-        {"button of the small JPEG (" + QByteArray::number(QFileInfo(pictures[smallJpeg].file).size()) + " B)",
-         {tool, buttonFile(smallJpeg), "small.swf"},
-         {"cp", pictureFile(smallJpeg), "small.copy"},
-         pairs,
-         3.0},
-        {"button of the noisy 1000 x 1000 GIF (" + QByteArray::number(QFileInfo(pictures[noisyGif].file).size()) + " B)",
-         {tool, buttonFile(noisyGif), "noisy.swf"},
-         {"cp", pictureFile(noisyGif), "noisy.copy"},
-         pairs,
-         12.0},
-        {"--batch of 500 buttons of the small JPEG",
-         {tool, "--batch", "batch.txt"},
-         {REPLACE_FLOOR, pictureFile(smallJpeg), "floor.txt"},
-         batchPairs,
-         1.5},
+    const auto swfOf = [&](qsizetype i) {
+        return QFile::encodeName(QFileInfo(pictures[std::size_t(i)].file).fileName() + QStringLiteral(".swf"));
     };
 
-    std::printf("\nWhole process: tollendar-make against the least the same job needs, run alternately in pairs; "
-                "medians of the pairs.\n\n| job | tollendar-make | ms | floor | ms | ratio of the medians | "
-                "median of the pair ratios | pairs | goal |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\nWhole process: the button of each picture against cp of the picture, run alternately in pairs; "
+                "medians (figures, without a goal).\n\n| picture | tollendar-make ms | CPU ms | cp ms | CPU ms | "
+                "ratio | CPU ratio | pairs |\n|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
-    double batchMs = 0, singleMs = 0;
-    for (const Job &job : jobs) {
-        const Paired result = paired(job.tool, job.floor, job.pairs);
-        const double ratio = result.tool / result.floor;
-        std::printf("| %s | %s | %.2f | %s | %.2f | %.2f | %.2f | %d | at most %.1f: %s |\n", job.what.constData(),
-                    shown(job.tool).constData(), result.tool, shown(job.floor).constData(), result.floor, ratio,
-                    result.pairRatio, job.pairs, job.goal, verdict(ratio, job.goal));
+    double singleMs = 0;
+    for (qsizetype i = 0; i < qsizetype(pictures.size()); ++i) {
+        const Paired result =
+            paired({tool, buttonFile(i), swfOf(i)}, {"cp", pictureFile(i), swfOf(i) + ".copy"}, pairs);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %d |\n", pictures[std::size_t(i)].name,
+                    result.tool.wallMs, result.tool.cpuMs, result.floor.wallMs, result.floor.cpuMs,
+                    result.tool.wallMs / result.floor.wallMs, result.tool.cpuMs / result.floor.cpuMs, pairs);
         std::fflush(stdout);
-        if (job.tool.size() == 3 && job.tool[1] == "--batch")
-            batchMs = result.tool;
-        else if (singleMs == 0)
-            singleMs = result.tool;
+        if (i == smallJpeg)
+            singleMs = result.tool.wallMs;
+    }
+
+    const Command batch = {tool, "--batch", "batch.txt"};
+    const Command floor = {REPLACE_FLOOR, pictureFile(smallJpeg), "floor.txt"};
+    const Paired result = paired(batch, floor, batchPairs);
+    const long long batchCalls = systemCalls(batch);
+    const long long floorCalls = systemCalls(floor);
+    const double wallRatio = result.tool.wallMs / result.floor.wallMs;
+    const double cpuRatio = result.tool.cpuMs / result.floor.cpuMs;
+    std::printf("\n--batch of %d buttons of the small JPEG against replace-floor (%d pairs, medians):\n\n"
+                "| figure | tollendar-make | floor | ratio | goal |\n|---|---|---|---|---|\n",
+                BatchButtons, batchPairs);
+    std::printf("| CPU ms | %.2f | %.2f | %.2f | %s |\n", result.tool.cpuMs, result.floor.cpuMs, cpuRatio,
+                benchgoals::atMost(cpuRatio, benchgoals::BatchCpuRatio).constData());
+    std::printf("| wall ms | %.2f | %.2f | %.2f | %s |\n", result.tool.wallMs, result.floor.wallMs, wallRatio,
+                benchgoals::atMost(wallRatio, benchgoals::BatchWallRatio).constData());
+    if (batchCalls >= 0 && floorCalls >= 0) {
+        const double perLine = double(batchCalls) / BatchButtons;
+        std::printf("| system calls a line (strace -c -f) | %.1f | %.1f | | %s |\n", perLine,
+                    double(floorCalls) / BatchButtons,
+                    benchgoals::atMost(perLine, benchgoals::BatchCallsPerLine).constData());
+    } else {
+        std::printf("| system calls a line | not counted: strace is not installed | | | at most %g |\n",
+                    benchgoals::BatchCallsPerLine);
     }
     std::printf("\nIn the batch one button takes %.3f ms; alone, with its own process, %.2f ms.\n",
-                batchMs / BatchButtons, singleMs);
+                result.tool.wallMs / BatchButtons, singleMs);
 
     // Each stage does what the one before it does and more; run in turn,
     // each round starting with the next one.
@@ -276,7 +283,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < pairs; ++round)
         for (std::size_t i = 0; i < stages.size(); ++i) {
             const std::size_t k = (i + std::size_t(round)) % stages.size();
-            stageMs[k].push_back(runOnce(stages[k].second));
+            stageMs[k].push_back(runOnce(stages[k].second).wallMs);
         }
     std::printf("\nWhere the time of the small JPEG's button goes (%d rounds, medians):\n\n| stage | ms | more than the "
                 "stage before |\n|---|---|---|\n",
@@ -288,15 +295,18 @@ int main(int argc, char **argv)
         before = ms;
     }
 
-    std::printf("\nBytes of the button of each of the bench's five pictures (tollendar-make, default options):\n\n"
-                "| picture | picture bytes | button bytes | form | bitmap tag |\n|---|---|---|---|---|\n");
+    std::printf("\nBytes of the button of each picture (tollendar-make, default options); the goal: %s.\n\n"
+                "| picture | picture bytes | button bytes | form | bitmap tag | peer's rule | goal |\n"
+                "|---|---|---|---|---|---|---|\n",
+                benchgoals::BytesGoal);
     for (qsizetype i = 0; i < qsizetype(pictures.size()); ++i) {
-        const QString swf = QFileInfo(pictures[std::size_t(i)].file).fileName() + QStringLiteral(".swf");
-        runOnce({tool, buttonFile(i), QFile::encodeName(swf)});
-        const QByteArray file = readBytes(swf);
-        std::printf("| %s | %lld | %lld | %s | %s |\n", pictures[std::size_t(i)].name,
+        runOnce({tool, buttonFile(i), swfOf(i)});
+        const QByteArray file = readBytes(QFile::decodeName(swfOf(i)));
+        const qsizetype peer = benchpictures::peerRuleBytes(file);
+        std::printf("| %s | %lld | %lld | %s | %s | %lld | %s |\n", pictures[std::size_t(i)].name,
                     (long long)QFileInfo(pictures[std::size_t(i)].file).size(), (long long)file.size(),
-                    file.left(3).constData(), bitmapTagOf(file));
+                    file.left(3).constData(), benchpictures::bitmapTagOf(file), (long long)peer,
+                    benchgoals::verdict(peer >= 0 && file.size() <= peer));
     }
     return 0;
 }

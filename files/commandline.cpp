@@ -3,12 +3,7 @@
 #include "files/programfolder.h"
 #include "files/textfile.h"
 
-#include <QCoreApplication>
 #include <QDir>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace tollendar {
 
@@ -16,13 +11,11 @@ namespace {
 
 constexpr QChar Quote = u'"';
 
+// Windows takes either slash (its separator is the backslash); elsewhere
+// the separator is '/' itself.
 qsizetype lastSeparator(const QString &path)
 {
-#ifdef Q_OS_WIN
-    return qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-#else
-    return path.lastIndexOf(u'/');
-#endif
+    return qMax(path.lastIndexOf(QDir::separator()), path.lastIndexOf(u'/'));
 }
 
 QString withoutQuotes(QString text) { return text.remove(Quote); }
@@ -35,15 +28,6 @@ QString buildCommandLine(const QString &programPath, const QStringList &argument
     for (const QString &argument : arguments)
         line += QLatin1Char(' ') + Quote + argument + Quote;
     return line;
-}
-
-QString processCommandLine()
-{
-#ifdef Q_OS_WIN
-    return QString::fromWCharArray(GetCommandLineW());
-#else
-    return buildCommandLine(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
-#endif
 }
 
 CommandLineSplit splitCommandLine(const QString &commandLine)

@@ -23,6 +23,11 @@ namespace tollendar {
 using OpenerFailure = std::function<void(const QString &reason)>;
 [[nodiscard]] std::optional<QString> openWithDesktop(const QString &path, OpenerFailure failedLater);
 
+// Advice to add to the reason when the document could not be shown: what
+// to install for its type, where the desktop seldom has a program for it
+// (the help's CHM on Linux). Empty where none is needed.
+[[nodiscard]] QString viewerAdvice(const QString &path);
+
 // Tests put a stand-in in place of the desktop, so that no viewer starts;
 // an empty function brings the desktop back.
 using DocumentOpener = std::function<std::optional<QString>(const QString &path)>;

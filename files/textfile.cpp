@@ -2,17 +2,13 @@
 
 #include "io/error.h"
 #include "io/replacefile.h"
+#include "io/systemfile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace tollendar {
@@ -25,30 +21,30 @@ constexpr qint64 ReadChunkSize = 64 * 1024;
 // end of a piece may be the first half of a CR LF, so it waits for the next.
 class LineSplitter {
 public:
-    explicit LineSplitter(int maxLines) : m_maxLines(maxLines) {}
+    explicit LineSplitter(int maxLines) : maxLines_(maxLines) {}
 
-    [[nodiscard]] bool full() const { return m_lines.size() >= m_maxLines; }
+    [[nodiscard]] bool full() const { return lines_.size() >= maxLines_; }
     // The line still waiting for its end, in UTF-16 code units.
-    [[nodiscard]] qsizetype pendingSize() const { return m_pending.size(); }
+    [[nodiscard]] qsizetype pendingSize() const { return pending_.size(); }
 
     void feed(const QString &text, bool atEnd)
     {
-        m_pending += text;
+        pending_ += text;
         qsizetype start = 0;
-        qsizetype i = m_scanFrom;
-        const qsizetype n = m_pending.size();
+        qsizetype i = scanFrom_;
+        const qsizetype n = pending_.size();
         while (i < n && !full()) {
-            const QChar c = m_pending.at(i);
+            const QChar c = pending_.at(i);
             if (c == u'\n') {
-                m_lines.append(m_pending.mid(start, i - start));
+                lines_.append(pending_.mid(start, i - start));
                 start = ++i;
             } else if (c == u'\r') {
                 if (i + 1 < n) {
-                    m_lines.append(m_pending.mid(start, i - start));
-                    i += m_pending.at(i + 1) == u'\n' ? 2 : 1;
+                    lines_.append(pending_.mid(start, i - start));
+                    i += pending_.at(i + 1) == u'\n' ? 2 : 1;
                     start = i;
                 } else if (atEnd) {
-                    m_lines.append(m_pending.mid(start, i - start));
+                    lines_.append(pending_.mid(start, i - start));
                     start = ++i;
                 } else {
                     break; // wait for the next piece
@@ -57,26 +53,26 @@ public:
                 ++i;
             }
         }
-        m_pending.remove(0, start);
-        m_scanFrom = i - start;
-        if (atEnd && !full() && !m_pending.isEmpty()) {
-            m_lines.append(m_pending); // a last line without a line end
-            m_pending.clear();
+        pending_.remove(0, start);
+        scanFrom_ = i - start;
+        if (atEnd && !full() && !pending_.isEmpty()) {
+            lines_.append(pending_); // a last line without a line end
+            pending_.clear();
         }
     }
 
     QStringList takeLines()
     {
-        while (m_lines.size() < m_maxLines)
-            m_lines.append(QString());
-        return std::move(m_lines);
+        while (lines_.size() < maxLines_)
+            lines_.append(QString());
+        return std::move(lines_);
     }
 
 private:
-    int m_maxLines;
-    QStringList m_lines;
-    QString m_pending;
-    qsizetype m_scanFrom = 0;
+    int maxLines_;
+    QStringList lines_;
+    QString pending_;
+    qsizetype scanFrom_ = 0;
 };
 
 // Picks the decoder from a byte-order mark and returns how many bytes it takes.
@@ -189,28 +185,31 @@ QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
 
 QStringList readTextLines(const QString &path, int maxLines)
 {
-    QFile file(path);
+    const auto fail = [&path](const QString &reason) { throw Error(Error::Doing::Read, path, reason); };
+    if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Read))
+        fail(*problem);
     const QFileInfo info(path);
     if (info.isDir())
-        throw Error(Error::Doing::Read, path, QStringLiteral("it is a folder, not a file"));
+        fail(QStringLiteral("it is a folder, not a file"));
     // A device or a pipe may never end: only regular files are read.
     if (info.exists() && !info.isFile())
-        throw Error(Error::Doing::Read, path, QStringLiteral("it is not a regular file"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(Error::Doing::Read, path, file.errorString());
+        fail(QStringLiteral("it is not a regular file"));
+    systemfile::File file;
+    if (!file.openToRead(path))
+        fail(file.reason());
     return decodeLines(
-        [&file, &path] {
-            const QByteArray chunk = file.read(ReadChunkSize);
-            if (file.error() != QFileDevice::NoError)
-                throw Error(Error::Doing::Read, path, file.errorString());
+        [&file, &fail] {
+            QByteArray chunk(ReadChunkSize, Qt::Uninitialized);
+            const qint64 got = file.read(chunk.data(), chunk.size());
+            if (got < 0)
+                fail(file.reason());
+            chunk.truncate(qsizetype(got));
             return chunk;
         },
-        maxLines, MaxLineBytes, [&path] {
-            throw Error(Error::Doing::Read, path,
-                        QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
+        maxLines, MaxLineBytes, [&fail] {
+            fail(QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
         });
 }
-
 
 void writeTextLines(const QString &path, const QStringList &lines)
 {
@@ -221,28 +220,6 @@ void writeTextLines(const QString &path, const QStringList &lines)
 bool fileExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-QString sameFileKey(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    // An existing file is its device and inode: one look, whatever links
-    // and spellings lead to it. (A NUL would end the name early here.)
-    struct stat status {};
-    if (!path.isEmpty() && !path.contains(QChar(0)) && ::stat(QFile::encodeName(path).constData(), &status) == 0)
-        return QStringLiteral("file %1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
-    return QStringLiteral("name ") + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-#else
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    // Windows compares names without regard to case.
-    return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical).toCaseFolded();
-#endif
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    return sameFileKey(a) == sameFileKey(b);
 }
 
 } // namespace tollendar

@@ -33,12 +33,4 @@ void writeTextLines(const QString &path, const QStringList &lines);
 // True only for an existing file, not a folder.
 [[nodiscard]] bool fileExists(const QString &path);
 
-// Whether two names reach the same file: links resolved where the file
-// exists, "." and ".." everywhere.
-[[nodiscard]] bool sameFile(const QString &a, const QString &b);
-
-// What sameFile compares, for comparing many names with one look at each:
-// equal keys, the same file.
-[[nodiscard]] QString sameFileKey(const QString &path);
-
 } // namespace tollendar

@@ -3,6 +3,7 @@
 
 #include "fuzzcheck.h"
 
+#include "output/inspection.h"
 #include "swf/error.h"
 #include "swf/reader.h"
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(movie.compressed == bytes.startsWith("CWS"));
     FUZZ_CHECK(movie.version == static_cast<unsigned char>(bytes[3]));
 
-    const QByteArray json = swf::inspectionJson(movie, name);
+    const QByteArray json = tollendar::inspectionJson(movie, name);
     FUZZ_CHECK(json.endsWith('\n') && json.count('\n') == 1);
     QJsonParseError problem{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &problem);

@@ -34,8 +34,9 @@ QString describe(Error::Doing doing, const QString &file, const QString &reason)
 
 } // namespace
 
-Error::Error(const QString &message, QString file, QString reason)
-    : std::runtime_error(message.toStdString()), message_(message), file_(std::move(file)), reason_(std::move(reason))
+Error::Error(const QString &message, QString file, QString reason, Kind kind)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(message), file_(std::move(file)),
+      reason_(std::move(reason))
 {
 }
 
@@ -46,10 +47,10 @@ Error::Error(Doing doing, const QString &path, const QString &reason)
 
 Error Error::naming(Doing doing, const QString &shownName, const QString &reason)
 {
-    return Error(describe(doing, shownName, reason), shownName, reason);
+    return Error(describe(doing, shownName, reason), shownName, reason, Kind::File);
 }
 
-Error::Error(const QString &message) : Error(message, QString(), message) {}
+Error::Error(const QString &message, Kind kind) : Error(message, QString(), message, kind) {}
 
 QString shortenedMessage(const QString &message)
 {

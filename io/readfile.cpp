@@ -1,6 +1,7 @@
 #include "io/readfile.h"
 
-#include <QFile>
+#include "io/systemfile.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -12,6 +13,8 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
     const auto fail = [&](const QString &reason) { throw Error::naming(rules.doing, shownName, reason); };
     if (path.isEmpty())
         fail(QStringLiteral("no file name was given"));
+    if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Read))
+        fail(*problem);
     const QFileInfo info(path);
     if (!info.exists())
         fail(QStringLiteral("the file does not exist"));
@@ -21,9 +24,9 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
         fail(QStringLiteral("it is not a regular file"));
     if (info.size() > rules.maxBytes)
         fail(rules.tooLargeReason);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
+    systemfile::File file;
+    if (!file.openToRead(path))
+        fail(file.reason());
     // Straight into one buffer of the file's size, and a byte more to see a
     // file that grows while it is read (bounded as it goes): pieces joined
     // would touch a large file's bytes twice.
@@ -37,7 +40,7 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
         }
         const qint64 got = file.read(bytes.data() + used, bytes.size() - used);
         if (got < 0)
-            fail(file.errorString());
+            fail(file.reason());
         if (got == 0)
             break;
         used += qsizetype(got);

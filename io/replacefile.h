@@ -21,4 +21,10 @@ enum class WaitForDisk { No, Yes };
 // write cuts. WaitForDisk::Yes returns only once the bytes are on the disk.
 void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, WaitForDisk wait = WaitForDisk::No);
 
+// Every refusal of replaceFile that can be known before writing (the name,
+// the folder, what stands there, a file another program holds), so that a
+// set of files is checked before the first of them is written. Throws the
+// Error replaceFile would.
+void checkReplaceable(const QString &path);
+
 } // namespace tollendar

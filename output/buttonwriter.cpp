@@ -34,6 +34,12 @@ constexpr std::array<Variable, 12> Variables = {{
 constexpr auto Click = swf::EActionCondition::CondOverDownToOverUp;
 static_assert(static_cast<int>(Click) == 7);
 
+// ActionGetURL2 opening a browser window and posting the variables: the
+// action code 154 and then its flag byte 2, one SingleAction each.
+constexpr auto GetUrl2Code = static_cast<std::uint8_t>(swf::ActionCode::GetUrl2);
+constexpr std::uint8_t PostToWindow = swf::GetUrl2::postToWindow().flags();
+static_assert(GetUrl2Code == 154 && PostToWindow == 2);
+
 // The click's actions: open SciEndpointUrl in a new window, posting the
 // non-empty fields and an empty BAGGAGE_FIELDS.
 swf::SWFAction paymentAction(const ButtonSettings &settings)
@@ -44,8 +50,8 @@ swf::SWFAction paymentAction(const ButtonSettings &settings)
     for (const auto &[name, value] : paymentFields(settings))
         action.SetVariable(name, value);
     action.SetTarget(QString());
-    action.SingleAction(154);
-    action.SingleAction(2);
+    action.SingleAction(GetUrl2Code);
+    action.SingleAction(PostToWindow);
     return action;
 }
 
@@ -88,8 +94,8 @@ void writePaymentButton(const ButtonSettings &settings, std::shared_ptr<const sw
     try {
         movie.CreateMovie(outputPath);
     } catch (const Error &error) {
-        // A text that SWF cannot hold is reported without a file: name the movie it was for.
-        if (!error.file().isEmpty())
+        // A value that SWF cannot hold is reported without a file: name the movie it was for.
+        if (error.kind() != Error::Kind::Format)
             throw;
         throw Error(Error::Doing::Write, outputPath, error.reason());
     }

@@ -35,7 +35,8 @@ QByteArray attribute(QStringView text)
             code = 0xFFFD; // what a UTF-8 encoder makes of half a pair
         switch (code) {
         case 0:
-            throw Error(QStringLiteral("A text of the button contains a NUL character, which HTML cannot hold"));
+            throw Error::formatLimit(
+                QStringLiteral("A text of the button contains a NUL character, which HTML cannot hold"));
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
         case '>': out += "&gt;"; continue;
@@ -96,6 +97,8 @@ void writeHtmlButton(const QString &path, const ButtonSettings &settings, const 
         html = htmlFormButton(settings, picture);
     } catch (const Error &error) {
         // A text that HTML cannot hold is reported without a file: name the page it was for.
+        if (error.kind() != Error::Kind::Format)
+            throw;
         throw Error(Error::Doing::Write, path, error.reason());
     }
     // Not waited for on the disk, like the SWF it goes with.

@@ -28,8 +28,10 @@ struct PublishOptions {
 
 // What Create Button writes, in its order: the SWF at swfPath, the embed
 // file, the demo page; then the HTML form button. The picture is read once
-// for all of them. `written` hears of each file once it is complete.
-// The first error ends it (Error, naming the file); what was written stays.
+// for all of them, and every file is checked before the first is written
+// (replaceFile's refusals). `written` hears of each file once it is
+// complete. The first error ends it (Error, naming the file); what was
+// written stays.
 void publishButton(const ButtonSettings &settings, const QString &swfPath, const PublishOptions &options,
                    const std::function<void(const QString &path)> &written);
 

@@ -13,8 +13,8 @@ namespace tollendar {
 struct ButtonSettings {
     QString productname;
     QString price;
-    QString quantity = QStringLiteral("1");
-    QString tax = QStringLiteral("0");
+    QString quantity = QStringLiteral("1"); // holds the currency's code, despite its name
+    QString tax = QStringLiteral("0");      // holds the metal's code, despite its name
     QString email;
     QString returnurl;
     QString cancelurl;
@@ -26,7 +26,6 @@ struct ButtonSettings {
     QString But_Name;
     swf::Rgb PanelSWFBackColor{255, 255, 255};
     bool javascript = false;
-    bool defaults = false;
 
     static constexpr int TextFieldCount = 13;
     // New empties the first ten text fields.

@@ -9,9 +9,10 @@ namespace {
 // An action record with a body: code, UI16 length, body.
 void appendRecord(QByteArray &out, ActionCode code, const QByteArray &body)
 {
-    if (body.size() > 0xFFFF)
-        throw Error(QStringLiteral("An action of the button is %1 bytes long; the SWF format allows at most 65,535")
-                        .arg(body.size()));
+    if (body.size() > MaxActionBodyBytes)
+        throw Error::formatLimit(QStringLiteral("An action of the button is %1 bytes long; the SWF format allows at most %2")
+                        .arg(body.size())
+                        .arg(groupedDigits(MaxActionBodyBytes)));
     appendU8(out, static_cast<std::uint8_t>(code));
     appendU16(out, static_cast<std::uint16_t>(body.size()));
     out.append(body);
@@ -21,7 +22,8 @@ void appendRecord(QByteArray &out, ActionCode code, const QByteArray &body)
 void checkNoNul(const QByteArray &s)
 {
     if (s.contains('\0'))
-        throw Error(QStringLiteral("A text of the button contains a NUL character, which SWF strings cannot hold"));
+        throw Error::formatLimit(
+            QStringLiteral("A text of the button contains a NUL character, which SWF strings cannot hold"));
 }
 
 struct Encoder {

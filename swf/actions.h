@@ -1,5 +1,7 @@
 #pragma once
 
+#include "swf/codes.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -7,15 +9,6 @@
 #include <vector>
 
 namespace swf {
-
-// AVM1 action codes that this layer writes.
-enum class ActionCode : std::uint8_t {
-    End = 0x00,
-    SetVariable = 0x1D,
-    SetTarget = 0x8B,
-    Push = 0x96,
-    GetUrl2 = 0x9A,
-};
 
 // ActionPush of strings (value type 0), one record for all of them.
 struct Push {
@@ -39,28 +32,31 @@ struct GetUrl2 {
     // The format's own document lists the flag byte's fields in the opposite
     // order from the one players read: the method sits in the two low bits,
     // so POST is 0x02.
-    [[nodiscard]] std::uint8_t flags() const
+    [[nodiscard]] constexpr std::uint8_t flags() const
     {
         return static_cast<std::uint8_t>((loadVariables ? 0x80 : 0) | (loadTarget ? 0x40 : 0) |
                                           static_cast<std::uint8_t>(method));
     }
-    [[nodiscard]] static GetUrl2 fromFlags(std::uint8_t flags)
+    [[nodiscard]] static constexpr GetUrl2 fromFlags(std::uint8_t flags)
     {
         return GetUrl2{static_cast<Method>(flags & 0x03), (flags & 0x40) != 0, (flags & 0x80) != 0};
     }
     // Open the URL in a browser window, sending the timeline's variables by POST.
-    [[nodiscard]] static GetUrl2 postToWindow() { return GetUrl2{Method::Post, false, false}; }
+    [[nodiscard]] static constexpr GetUrl2 postToWindow() { return GetUrl2{Method::Post, false, false}; }
 };
 
-// Any action without a body (code below 0x80).
+// Any action without a body (code below FirstActionWithBody).
 struct PlainAction {
     std::uint8_t code;
 };
 
 using Action = std::variant<Push, SetVariable, SetTarget, GetUrl2, PlainAction>;
 
+// The most bytes an action's body can have: its length is a 16-bit field.
+inline constexpr qsizetype MaxActionBodyBytes = 0xFFFF;
+
 // The action records followed by ActionEndFlag. Throws Error when one record
-// would exceed the 65,535 bytes its length field can hold.
+// would exceed MaxActionBodyBytes.
 [[nodiscard]] QByteArray encodeActions(const std::vector<Action> &actions);
 void encodeAction(QByteArray &out, const Action &action);
 

@@ -13,11 +13,6 @@ FrameRate FrameRate::fromDouble(double rate)
     return FrameRate{static_cast<std::uint16_t>(std::lround(std::clamp(rate, 0.0, 65535.0 / 256.0) * 256.0))};
 }
 
-int unsignedBitCount(std::uint32_t value)
-{
-    return std::bit_width(value);
-}
-
 int signedBitCount(std::int32_t value)
 {
     if (value == 0)

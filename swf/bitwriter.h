@@ -8,8 +8,6 @@
 
 namespace swf {
 
-// Bits needed for value as an unsigned field (0 needs none).
-[[nodiscard]] int unsignedBitCount(std::uint32_t value);
 // Bits needed for value as a two's-complement field (0 needs none, -1 one).
 [[nodiscard]] int signedBitCount(std::int32_t value);
 // The bit count of a RECT's fields: the widest of the four.

@@ -3,18 +3,49 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace swf {
 
 namespace {
 
-// What the samples of deflateWhereItPays hold in all: below this the whole
-// input is deflated, since sampling it would cost as much.
+// How much a millisecond of deflating is worth in bytes of the movie: a
+// dearer packing is taken only where it saves more than this for each
+// millisecond it costs above a cheaper one. A button is written once and
+// fetched by every visitor, so bytes weigh more than a little time.
+constexpr qsizetype BytesPerMillisecond = 48;
+
+struct Way {
+    int level;
+    int strategy;
+    // Time on data that deflate hardly shrinks (a JPEG's scan, noise), in
+    // nanoseconds a byte, measured with zlib 1.2.13 on x86-64; the stored
+    // form still copies the bytes and sums their Adler-32.
+    int nanosecondsPerByte;
+};
+
+Way wayOf(Packing packing)
+{
+    switch (packing) {
+    case Packing::Stored: return {Z_NO_COMPRESSION, Z_DEFAULT_STRATEGY, 1};
+    case Packing::HuffmanOnly: return {Z_BEST_COMPRESSION, Z_HUFFMAN_ONLY, 8};
+    case Packing::RunLength: return {Z_BEST_COMPRESSION, Z_RLE, 9};
+    case Packing::Fast: return {Z_BEST_SPEED, Z_DEFAULT_STRATEGY, 25};
+    case Packing::Best: return {Z_BEST_COMPRESSION, Z_DEFAULT_STRATEGY, 30};
+    }
+    return {Z_BEST_COMPRESSION, Z_DEFAULT_STRATEGY, 30};
+}
+
+// The time of packing size bytes, priced in bytes.
+qsizetype timePrice(Packing packing, qsizetype size)
+{
+    return qsizetype(static_cast<long long>(size) * wayOf(packing).nanosecondsPerByte * BytesPerMillisecond /
+                     1'000'000);
+}
+
+// What the samples hold in all: below this the whole input is deflated at
+// level 9, since sampling it would cost as much.
 constexpr qsizetype SampleBytes = 64 * 1024;
-// Deflate pays when it takes at least this part off the samples. Noise gains
-// nothing, while a picture with any structure gains far more; level 9 costs
-// as much as 25 ms a megabyte on data it cannot shrink.
-constexpr qsizetype WorthwhileGainDivisor = 64;
 
 // The smallest window that holds the input: the same bytes for a small
 // input, without setting up 256 KiB of tables.
@@ -26,13 +57,76 @@ int windowBitsFor(qsizetype size)
     return windowBits;
 }
 
-QByteArray deflateAt(const QByteArray &raw, int level)
+// zlib's default memory level, one less for a small input.
+int memoryLevelFor(int windowBits)
+{
+    return windowBits < 15 ? 7 : 8;
+}
+
+// What deflate adds around its data: the two-byte header and the Adler-32.
+constexpr qsizetype ZlibFrameBytes = 6;
+
+// The deflate data packing makes of count pieces of piece bytes spread
+// evenly over raw, from its start to its end, each deflated on its own, as
+// matches between pieces far apart lie beyond deflate's window. -1 when
+// zlib fails.
+qsizetype sampledBytes(QByteArrayView raw, qsizetype piece, qsizetype count, Packing packing)
+{
+    const Way way = wayOf(packing);
+    z_stream stream{};
+    if (deflateInit2(&stream, way.level, Z_DEFLATED, 15, 8, way.strategy) != Z_OK)
+        return -1;
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(piece))), Qt::Uninitialized);
+    const qsizetype step = count > 1 ? (raw.size() - piece) / (count - 1) : 0;
+    qsizetype deflated = 0;
+    bool finished = true;
+    for (qsizetype i = 0; i < count && finished; ++i) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData() + i * step));
+        stream.avail_in = uInt(piece);
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+        deflated += qsizetype(stream.total_out) - ZlibFrameBytes;
+        deflateReset(&stream);
+    }
+    deflateEnd(&stream);
+    return finished ? deflated : -1;
+}
+
+// What a choice comes to: its bytes and the price of its time.
+qsizetype costOf(const PackingChoice &choice)
+{
+    return choice.expectedBytes + choice.timePrice;
+}
+
+// The cheaper of two choices, the first on a tie.
+PackingChoice cheaper(const PackingChoice &first, const PackingChoice &second)
+{
+    return costOf(second) < costOf(first) ? second : first;
+}
+
+// Of stored and the packings (cheapest first), the one whose expected
+// result plus the price of its time is the least; on a tie the cheaper one.
+PackingChoice cheapestFor(QByteArrayView raw, qsizetype piece, qsizetype count,
+                          std::initializer_list<Packing> packings)
+{
+    const qsizetype sampled = piece * count;
+    PackingChoice best{Packing::Stored, storedBytes(raw.size()), timePrice(Packing::Stored, raw.size())};
+    for (const Packing packing : packings) {
+        const qsizetype bytes = sampledBytes(raw, piece, count, packing);
+        if (bytes < 0)
+            continue;
+        best = cheaper(best, PackingChoice{packing, qsizetype(static_cast<long long>(bytes) * raw.size() / sampled),
+                                           timePrice(packing, raw.size())});
+    }
+    return best;
+}
+
+QByteArray deflateAt(const QByteArray &raw, const Way &way)
 {
     const int windowBits = windowBitsFor(raw.size());
-    // zlib's default memory level, one less for a small input
-    const int memoryLevel = windowBits < 15 ? 7 : 8;
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, way.level, Z_DEFLATED, windowBits, memoryLevelFor(windowBits), way.strategy) != Z_OK)
         return {};
     QByteArray out(qsizetype(deflateBound(&stream, uLong(raw.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
@@ -45,54 +139,104 @@ QByteArray deflateAt(const QByteArray &raw, int level)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
-// Whether level 9 takes at least 1/WorthwhileGainDivisor off pieces spread
-// evenly over raw, from its start to its end. Each piece is deflated on its
-// own, as matches between pieces far apart lie beyond deflate's window, and
-// holds two rows at least, so that a row repeated below itself is seen.
-bool deflatePays(const QByteArray &raw, qsizetype rowBytes)
+} // namespace
+
+qsizetype storedBytes(qsizetype size)
 {
-    const qsizetype piece = std::max<qsizetype>(4096, 2 * rowBytes);
-    const qsizetype count = std::clamp<qsizetype>(SampleBytes / piece, 4, 16);
-    if (piece * count >= raw.size())
-        return true;
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return true;
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(piece))), Qt::Uninitialized);
-    const qsizetype step = (raw.size() - piece) / (count - 1);
-    qsizetype deflated = 0;
-    bool finished = true;
-    for (qsizetype i = 0; i < count && finished; ++i) {
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData() + i * step));
-        stream.avail_in = uInt(piece);
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
-        stream.avail_out = uInt(out.size());
-        finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-        deflated += qsizetype(stream.total_out);
-        deflateReset(&stream);
-    }
-    deflateEnd(&stream);
-    const qsizetype sampled = piece * count;
-    return !finished || deflated <= sampled - sampled / WorthwhileGainDivisor;
+    return size + 5 * std::max<qsizetype>(1, (size + 65534) / 65535);
 }
 
-} // namespace
+QByteArray deflatePacked(const QByteArray &raw, Packing packing)
+{
+    return deflateAt(raw, wayOf(packing));
+}
 
 QByteArray deflateBest(const QByteArray &raw)
 {
-    return deflateAt(raw, Z_BEST_COMPRESSION);
+    return deflatePacked(raw, Packing::Best);
 }
 
 QByteArray deflateStored(const QByteArray &raw)
 {
-    return deflateAt(raw, Z_NO_COMPRESSION);
+    return deflatePacked(raw, Packing::Stored);
+}
+
+PackingChoice bitmapPacking(QByteArrayView raw, qsizetype rowBytes)
+{
+    // Each piece holds two rows at least, so that a row repeated below
+    // itself is seen.
+    const qsizetype piece = std::max<qsizetype>(4096, 2 * rowBytes);
+    const qsizetype count = std::clamp<qsizetype>(SampleBytes / piece, 4, 16);
+    if (raw.size() <= SampleBytes || piece * count >= raw.size())
+        return {Packing::Best, 0, 0};
+    // Runs of one byte make that byte frequent, which entropy coding alone
+    // shows already: where it does not pay, RLE is not tried. Level 9 is,
+    // for a row that repeats.
+    const PackingChoice entropy = cheapestFor(raw, piece, count, {Packing::HuffmanOnly});
+    if (entropy.packing == Packing::Stored)
+        return cheaper(entropy, cheapestFor(raw, piece, count, {Packing::Best}));
+    return cheaper(entropy, cheapestFor(raw, piece, count, {Packing::RunLength, Packing::Best}));
 }
 
 QByteArray deflateWhereItPays(const QByteArray &raw, qsizetype rowBytes)
 {
-    if (raw.size() <= SampleBytes || deflatePays(raw, rowBytes))
-        return deflateBest(raw);
-    return deflateStored(raw);
+    return deflatePacked(raw, bitmapPacking(raw, rowBytes).packing);
+}
+
+PackingChoice scanPacking(QByteArrayView scan)
+{
+    // Pieces as long as the blocks deflate writes, whose code tables would
+    // hide the gain of entropy coding in shorter ones. Where that does not
+    // pay, matches are not looked for: a scan whose bytes are spread evenly
+    // (optimised Huffman tables) has no repeats either. Level 1 is tried
+    // besides level 9, since on many scans it packs as small in less time,
+    // the few matches there being short.
+    constexpr qsizetype Piece = 16 * 1024;
+    if (scan.isEmpty())
+        return {Packing::Stored, 0, 0};
+    const qsizetype piece = std::min(scan.size(), Piece);
+    const auto pieces = [&](qsizetype wanted) { return std::clamp<qsizetype>(scan.size() / piece, 1, wanted); };
+    const PackingChoice entropy = cheapestFor(scan, piece, pieces(4), {Packing::HuffmanOnly});
+    if (entropy.packing == Packing::Stored)
+        return entropy;
+    return cheaper(entropy, cheapestFor(scan, piece, pieces(2), {Packing::Fast, Packing::Best}));
+}
+
+QByteArray deflateStretches(const std::vector<Stretch> &stretches)
+{
+    qsizetype total = 0;
+    for (const Stretch &stretch : stretches)
+        total += stretch.bytes.size();
+    if (stretches.empty())
+        return {};
+    Packing current = stretches.front().packing;
+    const Way first = wayOf(current);
+    z_stream stream{};
+    if (deflateInit2(&stream, first.level, Z_DEFLATED, 15, 8, first.strategy) != Z_OK)
+        return {};
+    // Each change of packing ends a block: a few bytes more than the bound.
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(total))) + 64 * qsizetype(stretches.size()),
+                   Qt::Uninitialized);
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    bool ok = true;
+    for (const Stretch &stretch : stretches) {
+        // zlib takes an empty input without a flush for an error
+        if (stretch.bytes.isEmpty() || !ok)
+            continue;
+        if (stretch.packing != current) {
+            current = stretch.packing;
+            const Way way = wayOf(current);
+            ok = deflateParams(&stream, way.level, way.strategy) == Z_OK;
+        }
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stretch.bytes.data()));
+        stream.avail_in = uInt(stretch.bytes.size());
+        ok = ok && deflate(&stream, Z_NO_FLUSH) == Z_OK && stream.avail_in == 0;
+    }
+    ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return ok ? out : QByteArray();
 }
 
 } // namespace swf

@@ -1,5 +1,6 @@
 #include "swf/picture.h"
 
+#include "swf/bytecursor.h"
 #include "swf/deflate.h"
 #include "swf/error.h"
 #include "io/readfile.h"
@@ -26,9 +27,10 @@ void checkSize(const QString &name, int width, int height)
     if (width > MaxPictureSide || height > MaxPictureSide ||
         static_cast<std::int64_t>(width) * height > MaxPicturePixels)
         fail(name, QStringLiteral("the picture is %1 x %2 pixels, larger than Flash players show "
-                                  "(at most 8191 pixels on a side and 16,777,215 pixels in all)")
+                                  "(at most %3 pixels on a side and %4 pixels in all)")
                        .arg(width)
-                       .arg(height));
+                       .arg(height)
+                       .arg(QString::number(MaxPictureSide), groupedDigits(MaxPicturePixels)));
 }
 
 bool isJpeg(const QByteArray &bytes)
@@ -68,11 +70,6 @@ bool isSof(unsigned char marker)
 bool isDroppable(unsigned char marker)
 {
     return (marker > APP0 && marker < APP14) || marker == APP15 || marker == COM;
-}
-
-int readU16BE(const QByteArray &bytes, qsizetype at)
-{
-    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
 }
 
 // ---- GIF -------------------------------------------------------------------
@@ -229,104 +226,107 @@ Picture decodeGif(const QByteArray &bytes, const QString &name)
 
 namespace {
 
+constexpr char JpegDamaged[] = "the JPEG data is damaged or cut short";
+
+bool isRestart(unsigned char marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// The code of the marker at the cursor, after its 0xFF and any fill bytes.
+std::uint8_t readMarker(ByteCursor &in)
+{
+    if (in.u8() != 0xFF)
+        refuse(JpegDamaged);
+    std::uint8_t marker = in.u8();
+    while (marker == 0xFF)
+        marker = in.u8();
+    return marker;
+}
+
+// A segment's contents after its marker: a 16-bit length that counts itself.
+ByteCursor readSegment(ByteCursor &in)
+{
+    const int length = in.u16BigEndian();
+    if (length < 2)
+        refuse(JpegDamaged);
+    return in.take(length - 2, JpegDamaged);
+}
+
 // From the first scan's data on: the entropy-coded data (0xFF only as FF 00
 // or a restart marker) and, in a progressive JPEG, the segments and scans
-// that follow, up to the first end marker, whose position it returns. A
+// that follow, up to the first end marker; the cursor stops after it. A
 // stream without one is cut short; one whose scans hold less than a bit for
 // each 8 x 8 block of the frame it claims lies about its size.
-qsizetype endOfImage(const QByteArray &bytes, qsizetype at, const QString &name, const QString &damaged,
-                     const JpegInfo &info)
+void passScans(ByteCursor &in, const JpegInfo &info)
 {
-    const auto byteAt = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     qint64 scanBytes = 0;
-    while (at < bytes.size()) {
-        if (byteAt(at) != 0xFF) {
-            ++at;
-            ++scanBytes;
-            continue;
-        }
-        qsizetype next = at + 1;
-        while (next < bytes.size() && byteAt(next) == 0xFF)
-            ++next; // fill bytes
-        if (next >= bytes.size())
-            break;
-        const unsigned char marker = byteAt(next);
+    for (;;) {
+        scanBytes += in.skipTo(0xFF);
+        const std::uint8_t marker = readMarker(in);
         if (marker == 0x00) { // a data byte 0xFF
-            at = next + 1;
             ++scanBytes;
-        } else if (marker >= 0xD0 && marker <= 0xD7) { // restart
-            at = next + 1;
+        } else if (isRestart(marker)) {
+            continue;
         } else if (marker == EOI) {
             const qint64 blocks = (qint64(info.width) + 7) / 8 * ((qint64(info.height) + 7) / 8);
             if (scanBytes * 8 < blocks)
-                fail(name, damaged);
-            return at;
+                refuse(JpegDamaged);
+            return;
         } else {
             // A table or the next scan of a progressive JPEG; a second frame is damage.
-            if (marker == SOI || isSof(marker) || next + 3 > bytes.size())
-                fail(name, damaged);
-            const int length = readU16BE(bytes, next + 1);
-            if (length < 2 || next + 1 + length > bytes.size())
-                fail(name, damaged);
-            at = next + 1 + length;
+            if (marker == SOI || isSof(marker))
+                refuse(JpegDamaged);
+            (void)readSegment(in);
         }
     }
-    fail(name, damaged);
 }
 
-} // namespace
-
-JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
+// The frame header: checked here, since the stream is only ever decoded by players.
+void readFrame(ByteCursor segment, unsigned char marker, const QString &name, JpegInfo &info)
 {
-    const QString damaged = QStringLiteral("the JPEG data is damaged or cut short");
+    const int precision = segment.u8();
+    info.height = segment.u16BigEndian();
+    info.width = segment.u16BigEndian();
+    info.components = segment.u8();
+    info.progressive = marker == 0xC2;
+    checkSize(name, info.width, info.height);
+    if (precision != 8)
+        fail(name, QStringLiteral("the JPEG has %1-bit samples; Flash players show only 8-bit JPEG").arg(precision));
+    if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2)
+        fail(name, QStringLiteral("the JPEG uses a coding that Flash players do not show "
+                                  "(only baseline and progressive JPEG are shown)"));
+    if (info.components == 4)
+        fail(name, QStringLiteral("the JPEG is in CMYK colours, which Flash players do not show"));
+    if (info.components != 1 && info.components != 3)
+        refuse(JpegDamaged);
+}
+
+JpegInfo walkJpeg(const QByteArray &bytes, const QString &name)
+{
     JpegInfo info;
     // Byte ranges kept, in order; the original is shared when all is kept.
     std::vector<std::pair<qsizetype, qsizetype>> kept{{0, 2}}; // SOI
     bool droppedSome = false;
 
-    qsizetype at = 2;
+    ByteCursor in(bytes, JpegDamaged);
+    in.skip(2); // SOI, seen by isJpeg
     bool haveFrame = false;
     bool haveQuantisation = false;
     bool haveHuffman = false;
     for (;;) {
-        if (at >= bytes.size() || static_cast<unsigned char>(bytes[at]) != 0xFF)
-            fail(name, damaged);
-        const qsizetype markerStart = at;
-        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF)
-            ++at; // fill bytes before a marker
-        if (at >= bytes.size())
-            fail(name, damaged);
-        const unsigned char marker = static_cast<unsigned char>(bytes[at]);
-        ++at;
-        if (marker == SOI || marker == EOI || marker == TEM || (marker >= 0xD0 && marker <= 0xD7))
-            fail(name, damaged); // no image data before this marker
-        if (at + 2 > bytes.size())
-            fail(name, damaged);
-        const int length = readU16BE(bytes, at);
-        if (length < 2 || at + length > bytes.size())
-            fail(name, damaged);
+        const qsizetype markerStart = in.position();
+        const std::uint8_t marker = readMarker(in);
+        if (marker == SOI || marker == EOI || marker == TEM || isRestart(marker))
+            refuse(JpegDamaged); // no image data before this marker
+        const ByteCursor segment = readSegment(in);
 
         if (isSof(marker)) {
-            if (haveFrame || length < 8)
-                fail(name, damaged);
+            if (haveFrame)
+                refuse(JpegDamaged);
             haveFrame = true;
-            info.height = readU16BE(bytes, at + 3);
-            info.width = readU16BE(bytes, at + 5);
-            info.components = static_cast<unsigned char>(bytes[at + 7]);
-            info.progressive = marker == 0xC2;
-            checkSize(name, info.width, info.height);
-            if (static_cast<unsigned char>(bytes[at + 2]) != 8)
-                fail(name, QStringLiteral("the JPEG has %1-bit samples; Flash players show only 8-bit JPEG")
-                               .arg(static_cast<unsigned char>(bytes[at + 2])));
-            if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2)
-                fail(name, QStringLiteral("the JPEG uses a coding that Flash players do not show "
-                                          "(only baseline and progressive JPEG are shown)"));
-            if (info.components == 4)
-                fail(name, QStringLiteral("the JPEG is in CMYK colours, which Flash players do not show"));
-            if (info.components != 1 && info.components != 3)
-                fail(name, damaged);
+            readFrame(segment, marker, name, info);
         }
-
         if (marker == DQT)
             haveQuantisation = true;
         if (marker == DHT)
@@ -334,21 +334,18 @@ JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
         if (marker == SOS) {
             // What a decoder needs before it can read a scan.
             if (!haveFrame || !haveQuantisation || !haveHuffman)
-                fail(name, damaged);
-            const qsizetype eoi = endOfImage(bytes, at + length, name, damaged, info);
+                refuse(JpegDamaged);
+            passScans(in, info);
             // Data after the first end marker (often a second picture) is never decoded; it is left out.
-            kept.emplace_back(markerStart, eoi + 2 - markerStart);
-            droppedSome = droppedSome || eoi + 2 != bytes.size();
+            kept.emplace_back(markerStart, in.position() - markerStart);
+            droppedSome = droppedSome || !in.atEnd();
             break;
         }
         if (isDroppable(marker))
             droppedSome = true;
         else
-            kept.emplace_back(markerStart, at + length - markerStart);
-        at += length;
+            kept.emplace_back(markerStart, in.position() - markerStart);
     }
-    if (!haveFrame)
-        fail(name, damaged);
 
     if (!droppedSome) {
         info.stripped = bytes;
@@ -361,6 +358,17 @@ JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
             info.stripped.append(bytes.constData() + range.first, range.second);
     }
     return info;
+}
+
+} // namespace
+
+JpegInfo readJpeg(const QByteArray &bytes, const QString &name)
+{
+    try {
+        return walkJpeg(bytes, name);
+    } catch (const Refusal &refusal) {
+        fail(name, refusal.reason);
+    }
 }
 
 Picture decodePicture(const QByteArray &bytes, const QString &name)

@@ -6,28 +6,12 @@
 #include "swf/error.h"
 #include "swf/tags.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <stdexcept>
 
 namespace swf {
-
-std::uint16_t conditionBits(EActionCondition condition)
-{
-    // Bit positions of the 16-bit little-endian field as players read it.
-    switch (condition) {
-    case EActionCondition::CondIdleToOverUp: return 1u << 0;
-    case EActionCondition::CondOverUpToIdle: return 1u << 1;
-    case EActionCondition::CondOverUpToOverDown: return 1u << 2;
-    case EActionCondition::CondOverDownToOverUp: return 1u << 3;
-    case EActionCondition::CondOverDownToOutDown: return 1u << 4;
-    case EActionCondition::CondOutDownToOverDown: return 1u << 5;
-    case EActionCondition::CondOutDownToIdle: return 1u << 6;
-    case EActionCondition::CondIdleToOverDown: return 1u << 7;
-    case EActionCondition::CondOverDownToIdle: return 1u << 8;
-    }
-    throw std::invalid_argument("unknown button condition");
-}
 
 // ---- SWFAction -------------------------------------------------------------
 
@@ -62,7 +46,7 @@ void SWFAction::SingleAction(std::uint8_t code)
         awaitingGetUrlFlags_ = true;
         return;
     }
-    if (code >= 0x80)
+    if (code >= FirstActionWithBody)
         throw std::invalid_argument("SingleAction: only ActionGetURL2 of the actions with a body is supported");
     actions_.push_back(PlainAction{code});
 }
@@ -192,7 +176,7 @@ std::vector<QByteArray> SWFMovie::uncompressedPieces() const
     for (const QByteArray &piece : pieces)
         total += piece.size();
     if (total > 0xFFFFFFFFll)
-        throw Error(QStringLiteral("The movie is too large for the SWF format"));
+        throw Error::formatLimit(QStringLiteral("The movie is too large for the SWF format"));
     const auto length = static_cast<std::uint32_t>(total);
     for (int i = 0; i < 4; ++i)
         pieces.front()[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
@@ -204,23 +188,101 @@ QByteArray SWFMovie::uncompressedBytes() const
     return joined(uncompressedPieces());
 }
 
+namespace {
+
+// CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
+QByteArray compressedFile(const QByteArray &header, const QByteArray &body)
+{
+    QByteArray packed;
+    packed.reserve(8 + body.size());
+    packed.append(header.constData(), 8);
+    packed[0] = 'C';
+    packed.append(body);
+    return packed;
+}
+
+// Where the entropy-coded data of a JPEG's first scan starts: after SOI,
+// each segment before it gives its length. The stream was checked when it
+// was read; 0 where none is found.
+qsizetype firstScanStart(const QByteArray &jpeg)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (static_cast<unsigned char>(jpeg[at]) != 0xFF)
+            return 0;
+        const unsigned char marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (marker == 0xFF) { // a fill byte
+            ++at;
+            continue;
+        }
+        at += 2 + ((qsizetype(static_cast<unsigned char>(jpeg[at + 2])) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
+        if (marker == 0xDA)
+            return std::min(at, jpeg.size());
+    }
+    return 0;
+}
+
+// A large movie: a JPEG's scan packed as a sample of it shows pays, the
+// rest at level 9 (a lossless bitmap's data, deflated already, stored), and
+// deflated only where the whole is expected to come out smaller by more
+// than the time is worth; else the pieces as they are, the picture's bytes
+// not copied.
+std::vector<QByteArray> largeFilePieces(std::vector<QByteArray> pieces, qsizetype total,
+                                        const std::vector<const char *> &jpegs)
+{
+    std::vector<Stretch> stretches;
+    QByteArray rest; // what goes at level 9, for the estimate
+    qsizetype expected = 8 + 6;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const QByteArrayView piece = QByteArrayView(pieces[i]).sliced(i == 0 ? 8 : 0);
+        const bool isJpeg = std::find(jpegs.begin(), jpegs.end(), pieces[i].constData()) != jpegs.end();
+        const qsizetype scan = isJpeg ? firstScanStart(pieces[i]) : 0;
+        if (scan > 0) {
+            const QByteArrayView head = piece.first(scan);
+            const QByteArrayView data = piece.sliced(scan);
+            const PackingChoice choice = scanPacking(data);
+            stretches.push_back({head, Packing::Best});
+            stretches.push_back({data, choice.packing});
+            rest.append(head);
+            expected += choice.expectedBytes + choice.timePrice;
+        } else if (piece.size() >= CompressionTrialLimit) {
+            stretches.push_back({piece, Packing::Stored});
+            expected += storedBytes(piece.size());
+        } else {
+            stretches.push_back({piece, Packing::Best});
+            rest.append(piece);
+        }
+    }
+    const QByteArray restDeflated = deflateBest(rest);
+    if (restDeflated.isEmpty() || expected + restDeflated.size() - 6 >= total)
+        return pieces;
+    const QByteArray body = deflateStretches(stretches);
+    if (body.isEmpty() || 8 + body.size() >= total)
+        return pieces;
+    return {compressedFile(pieces.front(), body)};
+}
+
+} // namespace
+
 std::vector<QByteArray> SWFMovie::filePieces() const
 {
     std::vector<QByteArray> pieces = uncompressedPieces();
     qsizetype total = 0;
     for (const QByteArray &piece : pieces)
         total += piece.size();
-    if (total >= CompressionTrialLimit)
-        return pieces;
+    if (total >= CompressionTrialLimit) {
+        std::vector<const char *> jpegs;
+        for (const SWFFrame &frame : frames_)
+            for (const auto &placement : frame.placements())
+                if (const auto *jpeg = std::get_if<JpegPicture>(&placement.picture->data))
+                    jpegs.push_back(jpeg->jpeg.constData());
+        return largeFilePieces(std::move(pieces), total, jpegs);
+    }
     const QByteArray plain = joined(pieces);
     const QByteArray body = deflateBest(plain.mid(8));
     if (body.isEmpty() || 8 + body.size() >= plain.size())
         return {plain};
-    // CWS: the same 8 header bytes (FileLength still the inflated size), then zlib.
-    QByteArray packed = plain.left(8);
-    packed[0] = 'C';
-    packed.append(body);
-    return {packed};
+    return {compressedFile(plain, body)};
 }
 
 QByteArray SWFMovie::bytes() const

@@ -5,6 +5,7 @@
 // lists that run on a button event. Written from the published SWF format.
 
 #include "swf/actions.h"
+#include "swf/conditions.h"
 #include "swf/picture.h"
 #include "swf/units.h"
 
@@ -17,22 +18,6 @@
 
 namespace swf {
 
-// Button events on which an action list runs.
-enum class EActionCondition : int {
-    CondIdleToOverUp = 1,      // the pointer rolls over
-    CondOverUpToIdle = 2,      // the pointer rolls out
-    CondOverUpToOverDown = 3,  // press
-    CondOverDownToOutDown = 4, // drag out
-    CondOutDownToOverDown = 5, // drag back over
-    CondOutDownToIdle = 6,     // release outside
-    CondOverDownToOverUp = 7,  // release: a click
-    CondIdleToOverDown = 8,    // drag over (menu buttons)
-    CondOverDownToIdle = 9,    // drag out (menu buttons)
-};
-
-// The bits of BUTTONCONDACTION's 16-bit condition field for one event.
-[[nodiscard]] std::uint16_t conditionBits(EActionCondition condition);
-
 class SWFAction {
 public:
     explicit SWFAction(EActionCondition condition) : condition_(condition) {}
@@ -41,8 +26,9 @@ public:
     // Pushes name and value, then assigns: the stack is left as it was.
     void SetVariable(const QString &name, const QString &value);
     void SetTarget(const QString &target);
-    // One byte of action. A code of 0x80 or above starts a record whose body
-    // the following calls supply; ActionGetURL2 (154) takes one flag byte.
+    // One byte of action. A code from FirstActionWithBody on starts a record
+    // whose body the following calls supply; ActionGetURL2 (154) takes one
+    // flag byte.
     void SingleAction(std::uint8_t code);
 
     [[nodiscard]] EActionCondition condition() const { return condition_; }
@@ -96,6 +82,7 @@ class SWFMovie;
 
 class SWFFrame {
 public:
+    // The movie as the writer passes it; unused, as the movie AddFrame adds the frame to writes it.
     explicit SWFFrame(const SWFMovie &movie);
 
     // depth: 1 to 65535.
@@ -146,8 +133,9 @@ private:
     std::vector<SWFFrame> frames_;
 };
 
-// Movies below this size are also tried compressed; larger ones hold
-// pictures that are compressed already, and deflating them costs time only.
+// Movies below this size are tried deflated whole at level 9; larger ones
+// hold pictures that are compressed already, and a sample of the picture's
+// bytes decides how they are packed, and whether the movie is deflated.
 inline constexpr qsizetype CompressionTrialLimit = 64 * 1024;
 
 } // namespace swf

@@ -11,12 +11,12 @@ namespace swf {
 
 void writeTagHeader(QByteArray &out, TagCode code, std::uint32_t length, HeaderForm form)
 {
-    const auto codeBits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(code) << 6);
+    const auto codeBits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(code) << TagCodeShift);
     if (form == HeaderForm::Shortest && length <= ShortTagMaxLength) {
         appendU16(out, static_cast<std::uint16_t>(codeBits | length));
         return;
     }
-    appendU16(out, static_cast<std::uint16_t>(codeBits | 0x3F));
+    appendU16(out, static_cast<std::uint16_t>(codeBits | LongTagLength));
     appendU32(out, length);
 }
 
@@ -40,7 +40,7 @@ void writeBitmapTag(Pieces &out, TagCode code, const QByteArray &fields, const Q
 {
     const qsizetype length = fields.size() + data.size();
     if (length > 0xFFFFFFFFll)
-        throw Error(QStringLiteral("A picture of the movie is too large for the SWF format"));
+        throw Error::formatLimit(QStringLiteral("A picture of the movie is too large for the SWF format"));
     writeTagHeader(out.tail(), code, static_cast<std::uint32_t>(length), HeaderForm::Long);
     out.tail().append(fields);
     out.appendShared(data);
@@ -170,7 +170,8 @@ struct TagWriter {
                 const bool last = i + 1 == tag.actions.size();
                 const qsizetype recordSize = 4 + condAction.actions.size();
                 if (!last && recordSize > 0xFFFF)
-                    throw Error(QStringLiteral("An action list of the button is too long for the SWF format"));
+                    throw Error::formatLimit(
+                        QStringLiteral("An action list of the button is too long for the SWF format"));
                 appendU16(body, last ? 0 : static_cast<std::uint16_t>(recordSize)); // CondActionSize
                 appendU16(body, condAction.conditions);
                 body.append(condAction.actions);

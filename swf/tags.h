@@ -1,5 +1,6 @@
 #pragma once
 
+#include "swf/codes.h"
 #include "swf/units.h"
 
 #include <QByteArray>
@@ -10,21 +11,8 @@
 
 namespace swf {
 
-enum class TagCode : std::uint16_t {
-    End = 0,
-    ShowFrame = 1,
-    DefineShape = 2,
-    SetBackgroundColor = 9,
-    DefineBitsLossless = 20,
-    DefineBitsJpeg2 = 21,
-    PlaceObject2 = 26,
-    DefineButton2 = 34,
-    DefineBitsLossless2 = 36,
-    FileAttributes = 69,
-};
-
-// The longest body a short tag header can announce; 63 marks the long form.
-inline constexpr int ShortTagMaxLength = 62;
+// The longest body a short tag header can announce.
+inline constexpr int ShortTagMaxLength = LongTagLength - 1;
 
 enum class HeaderForm {
     Shortest, // short when the body fits, long otherwise

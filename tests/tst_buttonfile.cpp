@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 using namespace tollendar;
 
@@ -160,7 +160,6 @@ void TestButtonFile::defaultsWrittenInTheirOrder()
     QVERIFY(testfiles::writeFile(path, QByteArray("stale\r\n").repeated(30)));
     ButtonSettings s = filled();
     s.javascript = javascript;
-    s.defaults = !javascript;
     writeDefaultsFile(path, s);
     const QByteArray expected = QStringList({s.productname, s.email, s.returnurl, s.PaymentType, s.cancelurl,
                                              s.NoPaymentType, s.ipnurl, s.But_Name})
@@ -244,7 +243,6 @@ void TestButtonFile::defaultsLeaveOtherFieldsAlone()
     QVERIFY(testfiles::writeFile(path, QByteArray("d\r\n").repeated(8) + "Yes\r\n"));
     ButtonSettings s = filled();
     s.PanelSWFBackColor = swf::Rgb{1, 2, 3};
-    s.defaults = true;
     const ButtonSettings before = s;
     applyDefaults(s, readDefaultsFile(path));
     QCOMPARE(s.price, before.price);
@@ -253,7 +251,6 @@ void TestButtonFile::defaultsLeaveOtherFieldsAlone()
     QCOMPARE(s.transaction, before.transaction);
     QCOMPARE(s.vendor, before.vendor);
     QVERIFY(s.PanelSWFBackColor == before.PanelSWFBackColor);
-    QVERIFY(s.defaults);
 }
 
 QTEST_GUILESS_MAIN(TestButtonFile)

@@ -1,7 +1,8 @@
 // The payment button: which variables its click sends, in which order, and
 // what happens to the file when the picture or the path is bad.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include "output/buttonwriter.h"
 #include "settings/addresses.h"
@@ -12,9 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 using namespace swftest;
+using namespace testpictures;
 using testfiles::readFile;
 using testfiles::writeFile;
 

@@ -85,7 +85,6 @@ void TestCodes::recordStartsWithInitialValues()
     QCOMPARE(s.texts(), QStringList({"", "", "1", "0", "", "", "", "", "", "", "LINK", "LINK", ""}));
     QVERIFY((s.PanelSWFBackColor == swf::Rgb{255, 255, 255}));
     QVERIFY(!s.javascript);
-    QVERIFY(!s.defaults);
     // The initial codes are those of the initial box texts.
     QCOMPARE(currencyCode("US Dollars"), s.quantity);
     QCOMPARE(metalCode("Buyer's Choice"), s.tax);

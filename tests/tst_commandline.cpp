@@ -39,20 +39,20 @@ private slots:
     void createButtonFallback();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_tnd;     // an existing button file
-    QString m_spaced;  // an existing button file in a folder with a blank and a dot
+    QTemporaryDir dir_;
+    QString tnd_;     // an existing button file
+    QString spaced_;  // an existing button file in a folder with a blank and a dot
 };
 
 void TestCommandLine::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_tnd = QDir::toNativeSeparators(m_dir.filePath("shop.tnd"));
-    touch(m_tnd);
-    QVERIFY(QDir(m_dir.path()).mkpath("my shop.v2"));
-    m_spaced = QDir::toNativeSeparators(m_dir.filePath("my shop.v2/b.tnd"));
-    touch(m_spaced);
-    touch(m_dir.filePath("upper.TND"));
+    QVERIFY(dir_.isValid());
+    tnd_ = QDir::toNativeSeparators(dir_.filePath("shop.tnd"));
+    touch(tnd_);
+    QVERIFY(QDir(dir_.path()).mkpath("my shop.v2"));
+    spaced_ = QDir::toNativeSeparators(dir_.filePath("my shop.v2/b.tnd"));
+    touch(spaced_);
+    touch(dir_.filePath("upper.TND"));
 }
 
 void TestCommandLine::split_data()
@@ -99,27 +99,27 @@ void TestCommandLine::interpret_data()
     const QString q = "\"";
     QTest::newRow("program only") << q + prog + q << Action::Nothing << "" << "";
     QTest::newRow("program and blanks") << q + prog + q + "   " << Action::Nothing << "" << "";
-    QTest::newRow("existing file") << q + prog + q + " " + q + m_tnd + q << Action::OpenFile << m_tnd << progFolder;
-    QTest::newRow("blank and dot in folder") << q + prog + q + " " + q + m_spaced + q << Action::OpenFile << m_spaced << progFolder;
-    QTest::newRow("extra blanks") << q + prog + q + "    " + q + m_tnd + q + "  " << Action::OpenFile << m_tnd << progFolder;
-    QTest::newRow("missing file") << q + prog + q + " " + q + m_dir.filePath("none.tnd") + q << Action::ShowDialog << "" << "";
-    QTest::newRow("unquoted argument") << q + prog + q + " " + m_tnd << Action::Nothing << "" << "";
-    QTest::newRow("capital extension") << q + prog + q + " " + q + m_dir.filePath("upper.TND") + q << Action::Nothing << "" << "";
-    QTest::newRow("other extension") << q + prog + q + " " + q + m_dir.filePath("shop.txt") + q << Action::Nothing << "" << "";
-    QTest::newRow("two quoted paths") << q + prog + q + " " + q + m_tnd + q + " " + q + m_tnd + q << Action::ShowDialog << "" << "";
+    QTest::newRow("existing file") << q + prog + q + " " + q + tnd_ + q << Action::OpenFile << tnd_ << progFolder;
+    QTest::newRow("blank and dot in folder") << q + prog + q + " " + q + spaced_ + q << Action::OpenFile << spaced_ << progFolder;
+    QTest::newRow("extra blanks") << q + prog + q + "    " + q + tnd_ + q + "  " << Action::OpenFile << tnd_ << progFolder;
+    QTest::newRow("missing file") << q + prog + q + " " + q + dir_.filePath("none.tnd") + q << Action::ShowDialog << "" << "";
+    QTest::newRow("unquoted argument") << q + prog + q + " " + tnd_ << Action::Nothing << "" << "";
+    QTest::newRow("capital extension") << q + prog + q + " " + q + dir_.filePath("upper.TND") + q << Action::Nothing << "" << "";
+    QTest::newRow("other extension") << q + prog + q + " " + q + dir_.filePath("shop.txt") + q << Action::Nothing << "" << "";
+    QTest::newRow("two quoted paths") << q + prog + q + " " + q + tnd_ + q + " " + q + tnd_ + q << Action::ShowDialog << "" << "";
     QTest::newRow("unquoted program with dot")
-        << QDir::toNativeSeparators("/opt/t/tollendar.exe ") + q + m_tnd + q << Action::OpenFile << m_tnd
+        << QDir::toNativeSeparators("/opt/t/tollendar.exe ") + q + tnd_ + q << Action::OpenFile << tnd_
         << QDir::toNativeSeparators("/opt/t/");
     QTest::newRow("quoted program, dot in folder")
-        << q + QDir::toNativeSeparators("/opt/my.app/tollendar") + q + " " + q + m_tnd + q << Action::OpenFile << m_tnd
+        << q + QDir::toNativeSeparators("/opt/my.app/tollendar") + q + " " + q + tnd_ + q << Action::OpenFile << tnd_
         << QDir::toNativeSeparators("/opt/my.app/");
     // A bare or relative program path names a folder of the current one, fixed as a full path.
     const QString here = withTrailingSeparator(QDir::currentPath());
-    QTest::newRow("program without any dot") << "tollendar " + q + m_tnd + q << Action::OpenFile << m_tnd << here;
+    QTest::newRow("program without any dot") << "tollendar " + q + tnd_ + q << Action::OpenFile << tnd_ << here;
     QTest::newRow("bare program path")
-        << "tollendar.exe " + q + m_tnd + q << Action::OpenFile << m_tnd << here;
+        << "tollendar.exe " + q + tnd_ + q << Action::OpenFile << tnd_ << here;
     QTest::newRow("relative program path")
-        << q + QDir::toNativeSeparators("bin/tollendar.exe") + q + " " + q + m_tnd + q << Action::OpenFile << m_tnd
+        << q + QDir::toNativeSeparators("bin/tollendar.exe") + q + " " + q + tnd_ + q << Action::OpenFile << tnd_
         << withTrailingSeparator(QDir::current().filePath("bin"));
 }
 
@@ -137,11 +137,11 @@ void TestCommandLine::interpret()
 
 void TestCommandLine::builtFromArgumentsRoundTrips()
 {
-    const QString line = buildCommandLine("/opt/tollendar/tollendar", {m_tnd});
-    QCOMPARE(line, "\"" + QDir::toNativeSeparators("/opt/tollendar/tollendar") + "\" \"" + m_tnd + "\"");
+    const QString line = buildCommandLine("/opt/tollendar/tollendar", {tnd_});
+    QCOMPARE(line, "\"" + QDir::toNativeSeparators("/opt/tollendar/tollendar") + "\" \"" + tnd_ + "\"");
     const CommandLineOpen open = interpretCommandLine(line);
     QCOMPARE(open.action, Action::OpenFile);
-    QCOMPARE(open.file, m_tnd);
+    QCOMPARE(open.file, tnd_);
     QCOMPARE(interpretCommandLine(buildCommandLine("/opt/t", {})).action, Action::Nothing);
     QVERIFY(processCommandLine().startsWith("\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\""));
 }
@@ -150,7 +150,7 @@ void TestCommandLine::programFolderHasOneSeparator_data()
 {
     QTest::addColumn<QString>("cwd");
     QTest::newRow("root") << QDir::rootPath();
-    QTest::newRow("temporary folder") << m_dir.path();
+    QTest::newRow("temporary folder") << dir_.path();
 }
 
 void TestCommandLine::programFolderHasOneSeparator()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/testfiles.h"
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -15,6 +17,8 @@
 Q_DECLARE_METATYPE(tollendar::DemoPageInput)
 
 using namespace tollendar;
+
+using testfiles::entries;
 
 namespace {
 
@@ -53,11 +57,6 @@ bool runningAsRoot()
 #else
     return false;
 #endif
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The inputs of the two golden pages in tests/data.

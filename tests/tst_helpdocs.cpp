@@ -6,21 +6,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
+
+using testfiles::binFile;
 
 namespace {
-
-QString binFile(const QString &name)
-{
-    return QDir(QStringLiteral(TOLLENDAR_BIN_DIR)).filePath(name);
-}
 
 QString chmPath()
 {
@@ -42,16 +38,11 @@ QByteArray run(const QString &tool, const QStringList &args, bool *ok)
         qWarning("%s is not installed (scripts/install-deps)", qPrintable(tool));
         return {};
     }
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(120000)) {
-        qWarning("%s did not finish", qPrintable(tool));
-        return {};
-    }
-    *ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const testfiles::Finished done = testfiles::runProgram(program, args, {}, {.bytes = true});
+    *ok = done.exitCode == 0;
     if (!*ok)
-        qWarning("%s %s: %s", qPrintable(tool), qPrintable(args.join(' ')), process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
+        qWarning("%s %s: %s", qPrintable(tool), qPrintable(args.join(' ')), done.errBytes.constData());
+    return done.outBytes;
 }
 
 // HTML text with runs of white space made one blank, as a browser shows it.
@@ -412,19 +403,17 @@ private slots:
         QList<QByteArray> made;
         for (const char *zone : {"UTC", "Pacific/Auckland"}) {
             const QString out = work.filePath(QStringLiteral("made-%1.pdf").arg(made.size()));
-            QProcess process;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("TZ"), QLatin1String(zone));
             environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
             if (!epoch.isEmpty())
                 environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
-            process.setProcessEnvironment(environment);
             const QString source = QStringLiteral(TOLLENDAR_SOURCE_DIR);
-            process.start(QStringLiteral(TOLLENDAR_MAKEPDF),
-                          {source + QStringLiteral("/docs/help/tollendarinflash.html"), out, source + QStringLiteral("/stock")});
-            QVERIFY(process.waitForFinished(120000));
-            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-                     process.readAllStandardError().constData());
+            const testfiles::Finished done = testfiles::runProgram(
+                QStringLiteral(TOLLENDAR_MAKEPDF),
+                {source + QStringLiteral("/docs/help/tollendarinflash.html"), out, source + QStringLiteral("/stock")},
+                {}, {.environment = environment});
+            QVERIFY2(done.exitCode == 0, qPrintable(done.err));
             made << testfiles::readFile(out);
             QVERIFY(!made.last().isEmpty());
         }

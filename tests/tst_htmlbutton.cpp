@@ -12,13 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 Q_DECLARE_METATYPE(swf::Picture)
 
 using namespace tollendar;
 using testfiles::readFile;
 using testfiles::writeFile;
+
+using testfiles::entries;
 
 namespace {
 
@@ -41,11 +43,6 @@ ButtonSettings named(const QString &productname)
 QStringList lines(const QByteArray &html)
 {
     return QString::fromUtf8(html).split(QLatin1Char('\n'));
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The bytes of the img's data: URL, decoded by Qt's base64 decoder.

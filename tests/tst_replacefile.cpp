@@ -21,6 +21,8 @@
 using tollendar::Error;
 using tollendar::replaceFile;
 
+using testfiles::entries;
+
 namespace {
 
 // The error replaceFile gives, or an empty text when it wrote.
@@ -45,11 +47,6 @@ bool makeLink(const QString &target, const QString &link)
 #else
     return QFile::link(target, link);
 #endif
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace

@@ -9,9 +9,10 @@
 #include "output/demopage.h"
 #include "io/error.h"
 #include "swf/picture.h"
-#include "filesizelimit.h"
-#include "testfiles.h"
-#include "tst_swfreader.h"
+#include "tests/filesizelimit.h"
+#include "tests/testfiles.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,12 @@
 #endif
 
 using namespace swftest;
+using namespace testpictures;
+using testfiles::entries;
+using testfiles::Finished;
+using testfiles::readFile;
+using testfiles::runTool;
+using testfiles::writeFile;
 
 #ifdef Q_OS_UNIX
 using testfiles::FileSizeLimit;
@@ -41,55 +48,12 @@ using testfiles::FileSizeLimit;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Everything in a folder, hidden temporaries included.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-QByteArray crlf(const QStringList &lines)
-{
-    return tollendar::encodeTextLines(lines);
-}
-
-// Twelve values and the picture, as the button file holds them.
-QByteArray buttonFileWith(const QString &picture, const QString &first = QStringLiteral("Gold Shop"))
-{
-    return crlf({first, "12.50", "1", "1", "1234567", "https://shop.example/ok", "https://shop.example/no",
-                 "Item 7", "Thanks", "https://shop.example/ipn", "POST", "LINK", picture});
-}
-
 // ---- pictures ----------------------------------------------------------------
-
-// GIF89a whose screen is width x height, two colours, one 1 x 1 image at 0, 0.
-// LZW with 3-bit codes: clear (4), index 0, end (5) -> 0x44 0x01.
-QByteArray gifWithScreen(int width, int height)
-{
-    QByteArray gif("GIF89a");
-    gif.append(char(width & 0xFF)).append(char(width >> 8)).append(char(height & 0xFF)).append(char(height >> 8));
-    gif.append("\x80\x00\x00", 3);                         // global table of 2 colours
-    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);             // black, white
-    gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // image 1 x 1 at 0, 0
-    gif.append("\x02\x02\x44\x01\x00\x3B", 6);             // min code size 2, data, end, trailer
-    return gif;
-}
 
 // Two full frames of 4 x 2 over a 4-colour table; the first is 0 1 2 3 / 3 2 1 0,
 // the second all 3.
@@ -152,35 +116,13 @@ QByteArray cmykHeaderOnly()
 
 // ---- tollendar-make ------------------------------------------------------------
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &arguments, const QString &folder, [[maybe_unused]] std::function<void()> inChild = {},
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessEnvironment(environment);
 #ifdef Q_OS_UNIX
-    if (inChild)
-        process.setChildProcessModifier(inChild);
-#endif
-    // The tool writes text: UTF-8, with the system's line ends.
-    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments, QIODevice::ReadWrite | QIODevice::Text);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+// Runs what is given in the tool's process, before the tool starts.
+testfiles::RunOptions inChild(std::function<void()> setUp)
+{
+    return {.prepare = [setUp](QProcess &process) { process.setChildProcessModifier(setUp); }};
 }
+#endif
 
 // ---- a disk that fills up ----------------------------------------------------
 
@@ -400,20 +342,20 @@ void TestRobustFiles::toolOnBadButtonFiles_data()
 
     QTest::newRow("binary: a PNG header, no picture line")
         << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << 1 << "no file name was given" << QByteArray();
-    QTest::newRow("NUL in a value") << buttonFileWith("pic.jpg", QString("Go") + QChar(0) + "ld") << 1
+    QTest::newRow("NUL in a value") << testfiles::buttonFile("pic.jpg", QString("Go") + QChar(0) + "ld") << 1
                                     << "NUL character" << QByteArray();
     QTest::newRow("invalid UTF-8 in a value")
-        << QByteArray("caf\xC3\r\n") + buttonFileWith("pic.jpg").mid(11) << 0 << QString()
+        << QByteArray("caf\xC3\r\n") + testfiles::buttonFile("pic.jpg").mid(11) << 0 << QString()
         << QByteArray("PAYEE_NAME\0\0caf\xEF\xBF\xBD\0", 17);
     QByteArray utf16 = QByteArray("\xFF\xFE");
-    const QString text = QString::fromUtf8(buttonFileWith("pic.jpg", QStringLiteral("K\u00F8ge")));
+    const QString text = QString::fromUtf8(testfiles::buttonFile("pic.jpg", QStringLiteral("K\u00F8ge")));
     utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     utf16.append('\x41'); // half a code unit
     QTest::newRow("UTF-16 LE, odd number of bytes") << utf16 << 0 << QString()
                                                     << QByteArray("PAYEE_NAME\0\0K\xC3\xB8ge\0", 18);
-    QTest::newRow("a value of 50 MB") << buttonFileWith("pic.jpg", QString(50 * 1024 * 1024, u'x')) << 1
+    QTest::newRow("a value of 50 MB") << testfiles::buttonFile("pic.jpg", QString(50 * 1024 * 1024, u'x')) << 1
                                       << "at most 65,535" << QByteArray();
-    QByteArray million = buttonFileWith("pic.jpg");
+    QByteArray million = testfiles::buttonFile("pic.jpg");
     million.reserve(million.size() + 9 * 1000000);
     for (int i = 0; i < 1000000; ++i)
         million += "surplus\r\n";
@@ -432,7 +374,7 @@ void TestRobustFiles::toolOnBadButtonFiles()
     QVERIFY(writeFile(work.filePath("b.swf"), "the earlier movie"));
     const QStringList before = entries(work.path());
 
-    const Run run = runTool({"--javascript", "--page", "bad.tnd", "b.swf"}, work.path());
+    const Finished run = runTool({"--javascript", "--page", "bad.tnd", "b.swf"}, work.path());
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode != 0) {
         QVERIFY(run.out.isEmpty());
@@ -508,11 +450,11 @@ void TestRobustFiles::toolOnBadPictures()
         QVERIFY(QDir().mkpath(path));
     else
         QVERIFY(writeFile(path, bytes));
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(name)));
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile(name)));
     QVERIFY(writeFile(work.filePath("b.swf"), "the earlier movie"));
     const QStringList before = entries(work.path());
 
-    const Run run = runTool({"--javascript", "--page", "b.tnd", "b.swf"}, work.path());
+    const Finished run = runTool({"--javascript", "--page", "b.tnd", "b.swf"}, work.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith(QStringLiteral("tollendar-make: Could not read the picture %1: ").arg(native(path))),
@@ -540,8 +482,8 @@ void TestRobustFiles::animatedGifShowsItsFirstFrame()
     QCOMPARE(indicesOf(mapped->zlibData, 3, 4, 4, 2), firstFrame);
 
     // The same frame in the movie tollendar-make writes.
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("moving.gif")));
-    const Run run = runTool({"b.tnd", "b.swf"}, work.path());
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile("moving.gif")));
+    const Finished run = runTool({"b.tnd", "b.swf"}, work.path());
     QCOMPARE(run.exitCode, 0);
     const Movie movie = readMovie(readFile(work.filePath("b.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
@@ -569,8 +511,8 @@ void TestRobustFiles::nonAsciiPicturePath()
 
     // Named in the button file by its full path, and by a relative one.
     for (const QString &named : {picture, QStringLiteral("Caf\u00E9 \u2603 \u91D1/kn\u00F6pfe.jpg")}) {
-        QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(named)));
-        const Run run = runTool({"b.tnd", folder + "/b\u00FCtton.swf"}, work.path());
+        QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile(named)));
+        const Finished run = runTool({"b.tnd", folder + "/b\u00FCtton.swf"}, work.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, native(folder + "/b\u00FCtton.swf") + '\n');
         const Movie movie = readMovie(readFile(folder + "/b\u00FCtton.swf"));
@@ -588,8 +530,8 @@ void TestRobustFiles::progressiveJpegGoesInUnchanged()
     const QByteArray progressive = jpegBytes(patternImage(16, 8), 90, true);
     QVERIFY(progressive.contains(QByteArray("\xFF\xC2", 2)));
     QVERIFY(writeFile(work.filePath("p.jpg"), progressive));
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("p.jpg")));
-    const Run run = runTool({"b.tnd", "b.swf"}, work.path());
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile("p.jpg")));
+    const Finished run = runTool({"b.tnd", "b.swf"}, work.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const Movie movie = readMovie(readFile(work.filePath("b.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
@@ -691,13 +633,13 @@ void TestRobustFiles::toolOnAFullDisk()
     QFETCH(int, written);
     QTemporaryDir work;
     QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile("pic.jpg")));
     QVERIFY(writeFile(work.filePath("b.swf"), "the earlier movie"));
     QVERIFY(writeFile(work.filePath("demobutton.htm"), "the earlier page"));
     const QStringList before = entries(work.path());
 
-    const Run run = runTool({"--javascript", "--page", "b.tnd", "b.swf"}, work.path(),
-                            [limit] { FileSizeLimit::inChild(rlim_t(limit)); });
+    const Finished run = runTool({"--javascript", "--page", "b.tnd", "b.swf"}, work.path(),
+                                 inChild([limit] { FileSizeLimit::inChild(rlim_t(limit)); }));
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out.count(QLatin1Char('\n')), written);
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not write %1: File too large\n")
@@ -730,7 +672,7 @@ void TestRobustFiles::toolOnAFullTmpfs()
     const auto unmount = qScopeGuard([&] { umount2(where.constData(), MNT_DETACH); });
 
     QVERIFY(QFile::copy(picture_, disk + "/pic.jpg"));
-    QVERIFY(writeFile(disk + "/b.tnd", buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(disk + "/b.tnd", testfiles::buttonFile("pic.jpg")));
     QVERIFY(writeFile(disk + "/b.swf", "the earlier movie"));
     {
         // Fill what is left.
@@ -742,7 +684,7 @@ void TestRobustFiles::toolOnAFullTmpfs()
     }
     const QStringList before = entries(disk);
 
-    const Run run = runTool({"b.tnd", "b.swf"}, disk);
+    const Finished run = runTool({"b.tnd", "b.swf"}, disk);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not write %1: No space left on device\n")
@@ -782,7 +724,7 @@ void TestRobustFiles::toolOpen()
     QFETCH(bool, openerPresent);
     QTemporaryDir work, openers;
     QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile("pic.jpg")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString page = native(work.filePath("demobutton.htm"));
     const QString record = openers.filePath("asked");
@@ -801,7 +743,7 @@ void TestRobustFiles::toolOpen()
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":1"));
     const QString failure = QStringLiteral("the desktop's opener (xdg-open) is not installed");
 #endif
-    const Run run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {}, environment);
+    const Finished run = runTool({"--open", "b.tnd", "b.swf"}, work.path(), {.environment = environment});
     QCOMPARE(run.out, native(work.filePath("b.swf")) + '\n' + page + '\n');
     if (openerPresent) {
         QCOMPARE(run.exitCode, 0);
@@ -833,11 +775,11 @@ void TestRobustFiles::toolRefusesFolders()
     QFETCH(QString, said);
     QTemporaryDir work;
     QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile("pic.jpg")));
     QVERIFY(QDir().mkpath(work.filePath("folder.tnd")));
     QVERIFY(QDir().mkpath(work.filePath("folder.swf")));
     const QStringList before = entries(work.path());
-    const Run run = runTool({"--page", button, output}, work.path());
+    const Finished run = runTool({"--page", button, output}, work.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     const QString folder = button.startsWith(QLatin1String("folder")) ? button : output;
@@ -893,10 +835,10 @@ void TestRobustFiles::toolOnPicturesThatNeverEnd()
         QVERIFY(file.write("\xFF\xD8\xFF\xE0") == 4);
         QVERIFY(file.resize(qint64(300) << 20)); // sparse: no disk space taken
     }
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith(picture)));
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile(picture)));
     const QStringList before = entries(work.path());
 
-    const Run run = runTool({"b.tnd", "b.swf"}, work.path(), limitMemory);
+    const Finished run = runTool({"b.tnd", "b.swf"}, work.path(), inChild(limitMemory));
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read the picture %1: %2\n").arg(native(picture), reason));
     QCOMPARE(entries(work.path()), before);
@@ -918,7 +860,7 @@ void TestRobustFiles::toolOnAnEndlessLine()
     QVERIFY(file.resize(qint64(2) << 30)); // sparse: NUL bytes, no line end
     file.close();
 
-    const Run run = runTool({"endless.tnd", "b.swf"}, work.path(), limitMemory);
+    const Finished run = runTool({"endless.tnd", "b.swf"}, work.path(), inChild(limitMemory));
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: a line is longer than 64 MiB, far more than any value\n")
                           .arg(native(button)));
@@ -935,17 +877,16 @@ void TestRobustFiles::toolRefusesNamesThatAreNotUtf8()
 #else
     QTemporaryDir work;
     QVERIFY(QFile::copy(picture_, work.filePath("pic.jpg")));
-    QVERIFY(writeFile(work.filePath("b.tnd"), buttonFileWith("pic.jpg")));
+    QVERIFY(writeFile(work.filePath("b.tnd"), testfiles::buttonFile("pic.jpg")));
     QVERIFY(writeFile(work.filePath(QStringLiteral("caf\uFFFD.swf")), "someone else's button"));
-    QProcess process;
-    process.setWorkingDirectory(work.path());
     // QProcess passes UTF-8 only; the shell passes the byte as it is.
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" b.tnd \"$(printf 'caf\\351.swf')\""),
-                   QStringLiteral(TOLLENDAR_MAKE)});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+    const Finished run = testfiles::runProgram(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" b.tnd \"$(printf 'caf\\351.swf')\""),
+         QStringLiteral(TOLLENDAR_MAKE)},
+        work.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
              QStringLiteral("tollendar-make: the name caf\\xe9.swf holds bytes that are not UTF-8, which would reach "
                             "another file; rename it\n"));
     QCOMPARE(readFile(work.filePath(QStringLiteral("caf\uFFFD.swf"))), QByteArray("someone else's button"));

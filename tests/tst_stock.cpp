@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/testfiles.h"
+
+using testfiles::binFile;
+
 namespace {
 
 // The picture list of the form, in its order.
@@ -24,11 +28,6 @@ QStringList stockNames()
     for (int n = 13; n <= 21; ++n)
         names << QStringLiteral("sp%1.jpg").arg(n);
     return names;
-}
-
-QString binFile(const QString &name)
-{
-    return QDir(QStringLiteral(TOLLENDAR_BIN_DIR)).filePath(name);
 }
 
 QString assetFile(const QString &name)

@@ -1,7 +1,8 @@
 // The SWF layer: bit fields, tag headers, actions, shapes, pictures and files,
 // against bytes worked out by hand from the SWF file format.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include "swf/actions.h"
 #include "swf/bitwriter.h"
@@ -17,106 +18,19 @@
 
 #include <random>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 using namespace swftest;
+using namespace testpictures;
+using testfiles::entries;
 using testfiles::readFile;
 using testfiles::writeFile;
 
 namespace {
-
-// Reads fields most significant bit first, as the format packs them.
-class BitReader {
-public:
-    BitReader(const QByteArray &data, qsizetype byteOffset) : data_(data), bit_(byteOffset * 8) {}
-    std::uint32_t readUnsigned(int bits)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < bits; ++i, ++bit_)
-            value = (value << 1) | ((static_cast<unsigned char>(data_.at(bit_ / 8)) >> (7 - bit_ % 8)) & 1u);
-        return value;
-    }
-    std::int32_t readSigned(int bits)
-    {
-        if (bits == 0)
-            return 0;
-        const std::uint32_t raw = readUnsigned(bits);
-        const std::uint32_t sign = 1u << (bits - 1);
-        return static_cast<std::int32_t>((raw ^ sign) - sign);
-    }
-    [[nodiscard]] qsizetype bytePosition() const { return (bit_ + 7) / 8; }
-
-private:
-    const QByteArray &data_;
-    qsizetype bit_;
-};
-
-struct Edge {
-    std::int32_t dx, dy;
-};
-
-// The edges of a DefineShape body as this layer writes it (one fill, no lines).
-std::vector<Edge> shapeEdges(const QByteArray &body, bool *ended)
-{
-    BitReader header(body, 2);
-    const int rectBits = static_cast<int>(header.readUnsigned(5));
-    qsizetype at = 2 + (5 + 4 * rectBits + 7) / 8;
-    at += 1 + 1 + 2;                            // fill count, fill type, bitmap id
-    BitReader matrix(body, at);                 // skip the fill MATRIX
-    if (matrix.readUnsigned(1)) {
-        const int n = static_cast<int>(matrix.readUnsigned(5));
-        matrix.readUnsigned(2 * n);
-    }
-    if (matrix.readUnsigned(1)) {
-        const int n = static_cast<int>(matrix.readUnsigned(5));
-        matrix.readUnsigned(2 * n);
-    }
-    matrix.readUnsigned(2 * static_cast<int>(matrix.readUnsigned(5)));
-    at = matrix.bytePosition() + 1; // line style count
-    BitReader bits(body, at);
-    const int fillBits = static_cast<int>(bits.readUnsigned(4));
-    const int lineBits = static_cast<int>(bits.readUnsigned(4));
-    std::vector<Edge> edges;
-    *ended = false;
-    for (;;) {
-        if (bits.readUnsigned(1) == 0) { // style change or end
-            const std::uint32_t flags = bits.readUnsigned(5);
-            if (flags == 0) {
-                *ended = true;
-                return edges;
-            }
-            if (flags & 0x01) { // MoveTo
-                const int n = static_cast<int>(bits.readUnsigned(5));
-                bits.readSigned(n);
-                bits.readSigned(n);
-            }
-            if (flags & 0x02)
-                bits.readUnsigned(fillBits);
-            if (flags & 0x04)
-                bits.readUnsigned(fillBits);
-            if (flags & 0x08)
-                bits.readUnsigned(lineBits);
-            if (flags & 0x10)
-                return edges; // new styles: not written by this layer
-            continue;
-        }
-        if (bits.readUnsigned(1) == 0)
-            return edges; // curves: not written by this layer
-        const int n = static_cast<int>(bits.readUnsigned(4)) + 2;
-        if (bits.readUnsigned(1)) { // general line
-            const std::int32_t dx = bits.readSigned(n);
-            edges.push_back({dx, bits.readSigned(n)});
-        } else if (bits.readUnsigned(1)) { // vertical
-            edges.push_back({0, bits.readSigned(n)});
-        } else {
-            edges.push_back({bits.readSigned(n), 0});
-        }
-    }
-}
 
 swf::SWFMovie movieWithImage(const QString &picture, int width, int height)
 {
@@ -134,12 +48,6 @@ swf::SWFMovie movieWithImage(const QString &picture, int width, int height)
     frame.AddObject(image, 1);
     movie.AddFrame(frame);
     return movie;
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
 }
 
 // The smallest valid JPEG stream around a frame header of the given size and
@@ -237,6 +145,110 @@ bool storedOnly(const QByteArray &zlib, qsizetype rawSize)
     return held == rawSize && at + 4 == zlib.size();
 }
 
+// JPEG pictures for the choice between FWS and CWS.
+enum class JpegKind {
+    MinimalTablesNoiseScan,  // tables of random values, a scan of random bytes: nothing deflates
+    StandardTablesNoiseScan, // an encoder's tables (which deflate) before a scan of random bytes
+    PhotoScan,               // a photograph-like picture with the encoder's standard tables
+};
+
+// The offset just after the SOS segment of a JPEG: where its scan starts.
+qsizetype scanStart(const QByteArray &jpeg)
+{
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const int marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const qsizetype length = qsizetype(static_cast<unsigned char>(jpeg[at + 2])) << 8 |
+                                 static_cast<unsigned char>(jpeg[at + 3]);
+        at += 2 + length;
+        if (marker == 0xDA)
+            return at;
+    }
+    return -1;
+}
+
+// scanBytes random bytes as entropy-coded data: each 0xFF followed by the
+// stuffed 0x00, as in a real scan.
+QByteArray noiseScan(qsizetype scanBytes, std::mt19937 &random)
+{
+    QByteArray scan;
+    scan.reserve(scanBytes + scanBytes / 128);
+    while (scan.size() < scanBytes) {
+        const char value = static_cast<char>(random() & 0xFF);
+        scan.append(value);
+        if (value == '\xFF')
+            scan.append('\0');
+    }
+    return scan;
+}
+
+// Smooth colour fields with grain, as a photograph has.
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random() % 17) - 8;
+            const auto channel = [grain](int v) { return std::clamp(v + grain, 0, 255); };
+            image.setPixel(x, y, qRgb(channel(x * 255 / width), channel(y * 255 / height), channel((x + y) % 200)));
+        }
+    return image;
+}
+
+QByteArray jpegOfKind(JpegKind kind, int width, int height, qsizetype scanBytes)
+{
+    std::mt19937 random(20240607);
+    if (kind == JpegKind::PhotoScan)
+        return jpegBytes(photoLike(width, height), 85);
+    QByteArray jpeg;
+    if (kind == JpegKind::StandardTablesNoiseScan) {
+        const QByteArray encoded = jpegBytes(patternImage(width, height));
+        jpeg = encoded.left(scanStart(encoded));
+    } else {
+        // SOI; DQT of random steps; SOF0 of one component; DHT of one code; SOS
+        jpeg = bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00});
+        for (int i = 0; i < 64; ++i)
+            jpeg.append(static_cast<char>(1 + random() % 255));
+        jpeg += bytes({0xFF, 0xC0, 0x00, 0x0B, 0x08, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 0x01,
+                       0x01, 0x11, 0x00});
+        jpeg += bytes({0xFF, 0xC4, 0x00, 0x14, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+        jpeg += bytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    }
+    return jpeg + noiseScan(scanBytes, random) + bytes({0xFF, 0xD9});
+}
+
+// How a test expects a bitmap's pixels packed: zlib's strategies; where
+// runs of one byte are as rare as in noise, Z_HUFFMAN_ONLY and Z_RLE come
+// within a few bytes of each other, and either is right.
+enum class Packed { Stored, EntropyOnly, RunLength, Level9 };
+
+// raw as zlib packs it with the strategy at level 9, zlib's default window
+// and memory level: what a bitmap of more than 32 KiB is given.
+QByteArray deflatedWith(const QByteArray &raw, int strategy)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15, 8, strategy) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(raw.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+    stream.avail_in = uInt(raw.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return finished ? out : QByteArray();
+}
+
+// The size of a zlib stream of size bytes in stored blocks (at most 65,535
+// bytes each, five bytes of header), with zlib's header and Adler-32.
+qsizetype storedSize(qsizetype size)
+{
+    return 2 + size + 5 * ((size + 65534) / 65535) + 4;
+}
+
 QByteArray deflatedAtLevel9(const QByteArray &raw)
 {
     uLongf size = compressBound(uLong(raw.size()));
@@ -251,6 +263,8 @@ QByteArray deflatedAtLevel9(const QByteArray &raw)
 } // namespace
 
 Q_DECLARE_METATYPE(Pixels)
+Q_DECLARE_METATYPE(Packed)
+Q_DECLARE_METATYPE(JpegKind)
 
 class TestSwf : public QObject {
     Q_OBJECT
@@ -279,12 +293,15 @@ private slots:
     void onlyTheFirstPictureIsKept();
     void progressiveJpegIsAccepted();
     void jpegGoesInUnchanged();
+    void fillBytesBeforeTheEndMarker();
     void gifIsStoredColourMapped_data();
     void gifIsStoredColourMapped();
     void gifBitmapForms_data();
     void gifBitmapForms();
     void movieStructure();
     void largeMovieIsStoredUncompressed();
+    void jpegMovieForm_data();
+    void jpegMovieForm();
     void sameInputSameBytes();
     void readOnlyTargetIsKept();
     void missingFolderIsReported();
@@ -624,7 +641,9 @@ void TestSwf::pictureErrors_data()
     QTest::newRow("JPEG without Huffman tables") << "nodht.jpg" << withoutSegments(jpeg, 0xC4)
                                                  << "damaged or cut short";
     QTest::newRow("JPEG 6000 x 4000") << "big.jpg" << jpegHeaderOnly(6000, 4000) << "larger than Flash players show";
-    QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1) << "larger than Flash players show";
+    QTest::newRow("JPEG 8192 x 1") << "wide.jpg" << jpegHeaderOnly(8192, 1)
+                                   << "the picture is 8192 x 1 pixels, larger than Flash players show "
+                                      "(at most 8191 pixels on a side and 16,777,215 pixels in all)";
     QTest::newRow("CMYK JPEG") << "cmyk.jpg" << jpegHeaderOnly(10, 10, 4) << "CMYK";
     QByteArray twelveBit = jpegHeaderOnly(10, 10);
     twelveBit[6] = 12; // SOF0 sample precision
@@ -725,6 +744,17 @@ void TestSwf::jpegGoesInUnchanged()
     QVERIFY(swf::readJpeg(plain, QStringLiteral("b.jpg")).stripped == plain);
 }
 
+// Any marker may follow fill bytes (0xFF); those before the end marker stay
+// with it, and what follows it is left out.
+void TestSwf::fillBytesBeforeTheEndMarker()
+{
+    const QByteArray plain = jpegBytes(patternImage(40, 30));
+    QVERIFY(plain.endsWith("\xFF\xD9"));
+    const QByteArray filled = plain.chopped(2) + "\xFF\xFF\xFF\xD9";
+    QVERIFY(swf::readJpeg(filled, QStringLiteral("f.jpg")).stripped == filled);
+    QVERIFY(swf::readJpeg(filled + "\x00\x01", QStringLiteral("f.jpg")).stripped == filled);
+}
+
 void TestSwf::gifIsStoredColourMapped_data()
 {
     QTest::addColumn<int>("width");
@@ -783,8 +813,10 @@ void TestSwf::gifIsStoredColourMapped()
 }
 
 // The bitmap tag follows the GIF: DefineBitsLossless (RGB table) without a
-// transparent colour, DefineBitsLossless2 (RGBA) with one; its pixels are
-// deflated at level 9 where that gains, and stored where it cannot.
+// transparent colour, DefineBitsLossless2 (RGBA) with one. Its pixels are
+// deflated at level 9 where matches pay for the time, by entropy coding
+// alone (or with runs of one colour) where that saves as much for less, and
+// stored where nothing gains; never larger than stored.
 void TestSwf::gifBitmapForms_data()
 {
     QTest::addColumn<int>("width");
@@ -796,26 +828,36 @@ void TestSwf::gifBitmapForms_data()
     QTest::addColumn<Pixels>("pixels");
     QTest::addColumn<int>("tag");
     QTest::addColumn<int>("tableColours");
-    QTest::addColumn<bool>("stored");
+    QTest::addColumn<Packed>("packed");
 
-    QTest::newRow("opaque, smooth") << 400 << 300 << 400 << 300 << 256 << -1 << Pixels::Smooth << 20 << 256 << false;
-    QTest::newRow("transparent, smooth") << 400 << 300 << 400 << 300 << 256 << 5 << Pixels::Smooth << 36 << 256 << false;
-    QTest::newRow("opaque, noise") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::Noise << 20 << 256 << true;
-    QTest::newRow("transparent, noise") << 500 << 400 << 500 << 400 << 256 << 0 << Pixels::Noise << 36 << 256 << true;
-    // Sixteen colours in random order: half of each byte is entropy coded away.
+    QTest::newRow("opaque, smooth") << 400 << 300 << 400 << 300 << 256 << -1 << Pixels::Smooth << 20 << 256
+                                    << Packed::Level9;
+    QTest::newRow("transparent, smooth") << 400 << 300 << 400 << 300 << 256 << 5 << Pixels::Smooth << 36 << 256
+                                         << Packed::Level9;
+    QTest::newRow("opaque, noise") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::Noise << 20 << 256
+                                   << Packed::Stored;
+    QTest::newRow("transparent, noise") << 500 << 400 << 500 << 400 << 256 << 0 << Pixels::Noise << 36 << 256
+                                        << Packed::Stored;
+    // Sixteen colours in random order: half of each byte is entropy coded
+    // away, and matches add next to nothing.
     QTest::newRow("opaque, noise of 16 colours") << 500 << 400 << 500 << 400 << 16 << -1 << Pixels::Noise << 20 << 16
-                                                 << false;
+                                                 << Packed::EntropyOnly;
+    // 240 colours (a table of 256): deflate saves under 1/64, all of it by
+    // entropy coding.
+    QTest::newRow("opaque, noise of 240 colours, 1000 x 1000")
+        << 1000 << 1000 << 1000 << 1000 << 240 << -1 << Pixels::Noise << 20 << 256 << Packed::EntropyOnly;
+    // The band is one run of one colour; the noise is incompressible.
     QTest::newRow("opaque, noise around a flat band") << 500 << 400 << 500 << 400 << 256 << -1 << Pixels::NoiseAroundFlat
-                                                      << 20 << 256 << false;
+                                                      << 20 << 256 << Packed::RunLength;
     // Rows longer than a small sample of the picture: only whole rows show the repeat.
     QTest::newRow("opaque, a noisy row repeated, 5000 wide")
-        << 5000 << 30 << 5000 << 30 << 256 << -1 << Pixels::RepeatedNoisyRow << 20 << 256 << false;
+        << 5000 << 30 << 5000 << 30 << 256 << -1 << Pixels::RepeatedNoisyRow << 20 << 256 << Packed::Level9;
     // What the image leaves uncovered shows the page: a transparent colour
     // added after the GIF's own, or the background colour when 256 are taken.
     QTest::newRow("image smaller than the picture, 16 colours")
-        << 300 << 250 << 320 << 260 << 16 << -1 << Pixels::Smooth << 36 << 17 << false;
+        << 300 << 250 << 320 << 260 << 16 << -1 << Pixels::Smooth << 36 << 17 << Packed::Level9;
     QTest::newRow("image smaller than the picture, 256 colours")
-        << 300 << 250 << 320 << 260 << 256 << -1 << Pixels::Smooth << 20 << 256 << false;
+        << 300 << 250 << 320 << 260 << 256 << -1 << Pixels::Smooth << 20 << 256 << Packed::Level9;
 }
 
 void TestSwf::gifBitmapForms()
@@ -829,7 +871,7 @@ void TestSwf::gifBitmapForms()
     QFETCH(Pixels, pixels);
     QFETCH(int, tag);
     QFETCH(int, tableColours);
-    QFETCH(bool, stored);
+    QFETCH(Packed, packed);
 
     std::vector<GifColorType> palette;
     for (int i = 0; i < colours; ++i)
@@ -880,10 +922,17 @@ void TestSwf::gifBitmapForms()
         }
     }
 
-    if (stored)
-        QVERIFY2(storedOnly(zlib, raw.size()), qPrintable(zlib.left(8).toHex(' ')));
-    else
-        QVERIFY(zlib == deflatedAtLevel9(raw));
+    QVERIFY2(zlib.size() <= storedSize(raw.size()), qPrintable(QString::number(zlib.size())));
+    switch (packed) {
+    case Packed::Stored: QVERIFY2(storedOnly(zlib, raw.size()), qPrintable(zlib.left(8).toHex(' '))); break;
+    case Packed::EntropyOnly:
+        QVERIFY(zlib == deflatedWith(raw, Z_HUFFMAN_ONLY) || zlib == deflatedWith(raw, Z_RLE));
+        break;
+    case Packed::RunLength: QVERIFY(zlib == deflatedWith(raw, Z_RLE)); break;
+    case Packed::Level9: QVERIFY(zlib == deflatedAtLevel9(raw)); break;
+    }
+    if (packed != Packed::Stored)
+        QVERIFY(zlib.size() < storedSize(raw.size()));
 }
 
 void TestSwf::movieStructure()
@@ -901,6 +950,11 @@ void TestSwf::movieStructure()
     const QByteArray &p = movie.plain;
     QCOMPARE(p.mid(8, 7).toHex(' '), bytes({0x60, 0x00, 0x3C, 0x00, 0x00, 0x1D, 0x60}).toHex(' ')); // 96 x 47
     QCOMPARE(p.mid(15, 4).toHex(' '), bytes({0x00, 0x01, 0x01, 0x00}).toHex(' ')); // 1.0 fps, one frame
+    // The same header as the tests' reader takes it apart.
+    QCOMPARE(movie.widthTwips(), 96 * 20);
+    QCOMPARE(movie.heightTwips(), 47 * 20);
+    QCOMPARE(movie.frameRate, std::uint16_t(0x0100));
+    QCOMPARE(movie.frameCount, std::uint16_t(1));
 
     QList<int> codes;
     for (const Tag &tag : movie.tags)
@@ -943,15 +997,9 @@ void TestSwf::movieStructure()
 
 void TestSwf::largeMovieIsStoredUncompressed()
 {
-    // A noisy picture keeps the JPEG above the trial limit.
-    QImage image(400, 400, QImage::Format_RGB32);
-    std::uint32_t seed = 1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            image.setPixel(x, y, seed >> 8);
-        }
-    const QByteArray jpeg = jpegBytes(image, 95);
+    // A scan of random bytes keeps the JPEG above the trial limit, and
+    // nothing in it deflates.
+    const QByteArray jpeg = jpegOfKind(JpegKind::MinimalTablesNoiseScan, 400, 400, 200'000);
     QVERIFY(jpeg.size() > swf::CompressionTrialLimit);
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("n.jpg"));
@@ -978,6 +1026,74 @@ void TestSwf::largeMovieIsStoredUncompressed()
     QCOMPARE(pieces[1].constData(), held.constData());
     QCOMPARE(pieces[0] + pieces[1] + pieces[2], pieced.bytes());
     QCOMPARE(pieced.bytes(), pieced.uncompressedBytes());
+}
+
+// A JPEG movie is CWS only where that is smaller: deflated at level 9 when
+// small; when large, the picture's scan packed as a sample of it shows pays
+// (stored where it is noise, the rest of the movie still deflated), and
+// never larger than the movie deflated whole at level 9.
+void TestSwf::jpegMovieForm_data()
+{
+    QTest::addColumn<JpegKind>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("scanBytes");
+    QTest::addColumn<bool>("withActions");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<bool>("scanStored"); // its bytes stand in the zlib stream as they are
+
+    QTest::newRow("small, noise-like") << JpegKind::MinimalTablesNoiseScan << 96 << 47 << 6000 << false << false
+                                       << false;
+    QTest::newRow("large, noise-like") << JpegKind::MinimalTablesNoiseScan << 400 << 400 << 200'000 << false << false
+                                       << false;
+    // What the players read around the scan deflates well: the button's
+    // actions and the encoder's Huffman tables.
+    QTest::newRow("large, noise-like scan, standard tables, button")
+        << JpegKind::StandardTablesNoiseScan << 400 << 400 << 200'000 << true << true << true;
+    QTest::newRow("large, photograph-like, button") << JpegKind::PhotoScan << 800 << 600 << 0 << true << true << false;
+}
+
+void TestSwf::jpegMovieForm()
+{
+    QFETCH(JpegKind, kind);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, scanBytes);
+    QFETCH(bool, withActions);
+    QFETCH(bool, compressed);
+    QFETCH(bool, scanStored);
+
+    const QByteArray jpeg = jpegOfKind(kind, width, height, scanBytes);
+    QVERIFY((jpeg.size() > swf::CompressionTrialLimit) == (width > 100));
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.jpg"));
+    QVERIFY(writeFile(picture, jpeg));
+    swf::SWFMovie movie = withActions ? movieWithImage(picture, width, height) : swf::SWFMovie(width, height, 1.0, {});
+    if (!withActions) {
+        swf::SWFFrame frame(movie);
+        frame.AddObject(swf::SWFImage(QPointF(0, 0), picture), 1);
+        movie.AddFrame(frame);
+    }
+    const QByteArray file = movie.bytes();
+    const QByteArray plain = movie.uncompressedBytes();
+
+    const Movie read = readMovie(file);
+    QVERIFY2(read.ok, qPrintable(read.problem));
+    QCOMPARE(read.compressed, compressed);
+    QVERIFY(read.plain == plain); // CWS inflates to the very same movie
+    const Tag *bits = read.find(21);
+    QVERIFY(bits);
+    QVERIFY(bits->body.mid(2) == jpeg);
+    if (!compressed) {
+        QVERIFY(file == plain);
+        return;
+    }
+    QVERIFY(file.size() < plain.size());
+    // The peer's rule, level 9 over the whole movie, does no better.
+    QVERIFY2(file.size() <= 8 + deflatedAtLevel9(plain.mid(8)).size(),
+             qPrintable(QStringLiteral("%1 against %2").arg(file.size()).arg(8 + deflatedAtLevel9(plain.mid(8)).size())));
+    const QByteArray scan = jpeg.mid(scanStart(jpeg) + 4096, 16 * 1024);
+    QCOMPARE(file.contains(scan), scanStored);
 }
 
 void TestSwf::sameInputSameBytes()

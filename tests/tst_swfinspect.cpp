@@ -4,7 +4,9 @@
 
 #include "io/error.h"
 #include "output/buttonwriter.h"
+#include "output/inspection.h"
 #include "settings/addresses.h"
+#include "swf/bytecursor.h"
 #include "swf/error.h"
 #include "swf/reader.h"
 
@@ -13,15 +15,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
 
+#include <functional>
 #include <initializer_list>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -212,7 +214,7 @@ const QString Name = QStringLiteral("button.swf");
 
 QByteArray inspect(const QByteArray &swf)
 {
-    return swf::inspectionJson(swf::readMovie(swf, Name), Name);
+    return tollendar::inspectionJson(swf::readMovie(swf, Name), Name);
 }
 
 // The whole line for a 100 x 50 movie of version 8, FWS, white.
@@ -240,7 +242,23 @@ QJsonObject parsed(const QByteArray &json)
     return document.object();
 }
 
+// A text as the reader hands it over, for comparing: quoted, or "(run time)".
+QString shown(const swf::ActionText &text)
+{
+    return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("(run time)");
+}
+
+swf::Rect twips(std::int32_t xMin, std::int32_t xMax, std::int32_t yMin, std::int32_t yMax)
+{
+    return swf::Rect{{xMin}, {xMax}, {yMin}, {yMax}};
+}
+
+using Fields = std::vector<std::pair<swf::ActionText, swf::ActionText>>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(swf::MovieInfo)
+Q_DECLARE_METATYPE(std::function<void(swf::ByteCursor &)>)
 
 class TestSwfInspect : public QObject {
     Q_OBJECT
@@ -250,6 +268,8 @@ private slots:
     void buttons();
     void header_data();
     void header();
+    void description_data();
+    void description();
     void strings_data();
     void strings();
     void broken_data();
@@ -266,6 +286,9 @@ private slots:
     void writerRoundTrip();
     void tool_data();
     void tool();
+    void cursorFields();
+    void cursorBounds_data();
+    void cursorBounds();
 };
 
 void TestSwfInspect::buttons_data()
@@ -462,6 +485,91 @@ void TestSwfInspect::header()
     const QByteArray json = inspect(movie(version, tags + ShowFrame + EndTag, compressed, frame));
     QCOMPARE(json, line(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])", head));
     QCOMPARE(parsed(json).value(QLatin1String("version")).toInt(), version);
+}
+
+// What the reader hands the tool, field by field: what the JSON line cannot
+// tell apart (no background and a white one, where the stage starts, GetURL
+// and a GetURL2 of method 0) is kept apart here.
+void TestSwfInspect::description_data()
+{
+    QTest::addColumn<QByteArray>("swf");
+    QTest::addColumn<swf::MovieInfo>("expected");
+    using Method = swf::GetUrl2::Method;
+    const QString url = QStringLiteral("https://pay.example/sci?");
+
+    swf::MovieInfo payment{8, false, twips(0, 2000, 0, 1000), swf::Rgb{0x12, 0xAB, 0x05}, {}};
+    payment.buttons.push_back({QStringLiteral("release"), url, QStringLiteral("_blank"), Method::Post,
+                               Fields{{QStringLiteral("PAYEE_NAME"), QStringLiteral("Shop")},
+                                      {QStringLiteral("BAGGAGE_FIELDS"), QString()}}});
+    QTest::newRow("a payment button")
+        << movie(8, tag(9, QByteArray("\x12\xAB\x05", 3)) +
+                        buttonOn(Release, push({"https://pay.example/sci?", "_blank"}) + assign("PAYEE_NAME", "Shop") +
+                                              assign("BAGGAGE_FIELDS", "") + getUrl2(0x02) + EndAction) +
+                        ShowFrame + EndTag)
+        << payment;
+
+    swf::MovieInfo bare{5, true, twips(-200, 1800, 400, 1415), std::nullopt, {}};
+    bare.buttons.push_back({QStringLiteral("release"), QStringLiteral("u"), QStringLiteral("w"), Method::None, {}});
+    QTest::newRow("compressed, no background, the stage off the origin, GetURL")
+        << movie(5, defineButton(1, getUrl("u", "w") + EndAction) + EndTag, true, rect(13, -200, 1800, 400, 1415))
+        << bare;
+
+    swf::MovieInfo white{8, false, twips(0, 2000, 0, 1000), swf::Rgb{0xFF, 0xFF, 0xFF}, {}};
+    white.buttons.push_back({QStringLiteral("press"), QStringLiteral("u"), QStringLiteral("_self"), Method::Get, {}});
+    white.buttons.push_back({QStringLiteral("rollOut+keyPress:27"), QStringLiteral("v"), QStringLiteral("w"),
+                             Method::None, Fields{{QStringLiteral("a"), QStringLiteral("1")}}});
+    QTest::newRow("a white background set, two events, GET with the load bits, method 0")
+        << movie(8, tag(9, QByteArray("\xFF\xFF\xFF", 3)) +
+                        defineButton2(2, {{0x0004, push({"u", "_self"}) + getUrl2(0xC1) + EndAction},
+                                          {(27 << 9) | 0x0002, assign("a", "1") + push({"v", "w"}) + getUrl2(0x00) + EndAction}}) +
+                        EndTag)
+        << white;
+
+    swf::MovieInfo unknown{8, false, twips(0, 2000, 0, 1000), std::nullopt, {}};
+    unknown.buttons.push_back({QStringLiteral("release"), std::nullopt, QStringLiteral("_blank"), Method::Post,
+                               Fields{{QStringLiteral("qty"), std::nullopt}, {std::nullopt, QStringLiteral("x")}}});
+    QTest::newRow("values known at run time")
+        << movie(8, buttonOn(Release, push({"qty"}) + action(0x96, Bytes().u8(7).u32(1).data) + action(0x1D) +
+                                          push({"n"}) + action(0x1C) + push({"x"}) + action(0x1D) + push({"v"}) +
+                                          action(0x1C) + push({"_blank"}) + getUrl2(0x02) + EndAction) +
+                        EndTag)
+        << unknown;
+
+    QTest::newRow("no button, no End tag") << movie(11, tag(9, QByteArray("\x00\x00\x00", 3)), false, rect(0, 0, 0, 0, 0))
+                                           << swf::MovieInfo{11, false, twips(0, 0, 0, 0), swf::Rgb{0, 0, 0}, {}};
+}
+
+void TestSwfInspect::description()
+{
+    QFETCH(QByteArray, swf);
+    QFETCH(swf::MovieInfo, expected);
+    const swf::MovieInfo movie = swf::readMovie(swf, Name);
+    QCOMPARE(movie.version, expected.version);
+    QCOMPARE(movie.compressed, expected.compressed);
+    QCOMPARE(movie.stage.xMin.value, expected.stage.xMin.value);
+    QCOMPARE(movie.stage.xMax.value, expected.stage.xMax.value);
+    QCOMPARE(movie.stage.yMin.value, expected.stage.yMin.value);
+    QCOMPARE(movie.stage.yMax.value, expected.stage.yMax.value);
+    QCOMPARE(movie.background.has_value(), expected.background.has_value());
+    if (expected.background) {
+        QCOMPARE(movie.background->r, expected.background->r);
+        QCOMPARE(movie.background->g, expected.background->g);
+        QCOMPARE(movie.background->b, expected.background->b);
+    }
+    QCOMPARE(movie.buttons.size(), expected.buttons.size());
+    for (std::size_t i = 0; i < expected.buttons.size(); ++i) {
+        const swf::ButtonLink &link = movie.buttons[i];
+        const swf::ButtonLink &want = expected.buttons[i];
+        QCOMPARE(link.condition, want.condition);
+        QCOMPARE(shown(link.url), shown(want.url));
+        QCOMPARE(shown(link.window), shown(want.window));
+        QCOMPARE(int(link.method), int(want.method));
+        QCOMPARE(link.fields.size(), want.fields.size());
+        for (std::size_t f = 0; f < want.fields.size(); ++f) {
+            QCOMPARE(shown(link.fields[f].first), shown(want.fields[f].first));
+            QCOMPARE(shown(link.fields[f].second), shown(want.fields[f].second));
+        }
+    }
 }
 
 void TestSwfInspect::strings_data()
@@ -723,6 +831,7 @@ void TestSwfInspect::fileErrors_data()
     QTest::newRow("folder") << "folder" << "it is a folder, not a SWF file";
     QTest::newRow("empty") << "empty" << "the file is empty";
     QTest::newRow("not a SWF") << "text" << "it is not a SWF file";
+    QTest::newRow("one byte over 256 MiB") << "huge" << "the file is larger than 256 MiB, more than is read here";
 #ifdef Q_OS_UNIX
     QTest::newRow("pipe") << "pipe" << "it is not a regular file";
 #endif
@@ -741,12 +850,18 @@ void TestSwfInspect::fileErrors()
         QVERIFY(writeFile(path, {}));
     if (kind == QLatin1String("text"))
         QVERIFY(writeFile(path, "hello\n"));
+    if (kind == QLatin1String("huge")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("FWS\x08"), qint64(4));
+        QVERIFY(file.resize((qint64(256) << 20) + 1)); // sparse: no disk space taken
+    }
 #ifdef Q_OS_UNIX
     if (kind == QLatin1String("pipe"))
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0); // opening it would wait for a writer
 #endif
     try {
-        (void)swf::inspectFile(path);
+        (void)tollendar::inspectFile(path);
         QFAIL("read without an error");
     } catch (const swf::Error &error) {
         QCOMPARE(error.message(), QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), reason));
@@ -779,12 +894,12 @@ void TestSwfInspect::inspectFileLine()
                R"("fields": [["k", "v"]]}]})"
                "\n";
     };
-    QCOMPARE(swf::inspectFile(dir.filePath(name)), expected(QDir(dir.path()).absolutePath()));
+    QCOMPARE(tollendar::inspectFile(dir.filePath(name)), expected(QDir(dir.path()).absolutePath()));
     // A relative name is shown absolute.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     const QString current = QDir::currentPath();
-    const QByteArray relative = swf::inspectFile(name);
+    const QByteArray relative = tollendar::inspectFile(name);
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(relative, expected(current));
 }
@@ -819,7 +934,7 @@ void TestSwfInspect::writerRoundTrip()
     const QString swfPath = dir.filePath(QStringLiteral("button.swf"));
     tollendar::writePaymentButton(settings, std::nullopt, swfPath);
 
-    const QByteArray json = swf::inspectFile(swfPath);
+    const QByteArray json = tollendar::inspectFile(swfPath);
     const QJsonObject movie = parsed(json);
     QCOMPARE(movie.value(QLatin1String("file")).toString(), QDir::toNativeSeparators(swfPath));
     QCOMPARE(movie.value(QLatin1String("version")).toInt(), 8);
@@ -868,23 +983,100 @@ void TestSwfInspect::tool()
     const QString path = dir.filePath(QStringLiteral("in.swf"));
     if (!bytes.isEmpty())
         QVERIFY(writeFile(path, bytes));
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(TOLLENDAR_MAKE), {QStringLiteral("--inspect"), QStringLiteral("in.swf")},
-                  QIODevice::ReadOnly | QIODevice::Text);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), exitCode);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const testfiles::Finished run = testfiles::runTool({QStringLiteral("--inspect"), QStringLiteral("in.swf")}, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    const QString &out = run.out;
+    const QString &err = run.err;
     if (reason.isEmpty()) {
         QCOMPARE(err, QString());
-        QCOMPARE(out, QString::fromUtf8(swf::inspectFile(path)));
+        QCOMPARE(out, QString::fromUtf8(tollendar::inspectFile(path)));
         QCOMPARE(parsed(out.toUtf8()).value(QLatin1String("buttons")).toArray().size(), 2);
     } else {
         QCOMPARE(out, QString());
         QCOMPARE(err, QStringLiteral("tollendar-make: Could not read %1: %2\n").arg(QDir::toNativeSeparators(path), reason));
     }
+}
+
+// ---- the byte cursor under the reader and the JPEG walk --------------------
+
+void TestSwfInspect::cursorFields()
+{
+    const QByteArray bytes("\x34\x12\x78\x56\x34\x12\x12\x34" "ab\0\0c\xFF\x01", 15);
+    swf::ByteCursor in(bytes, "overrun");
+    QCOMPARE(in.u16(), std::uint16_t(0x1234)); // little-endian
+    QCOMPARE(in.u32(), std::uint32_t(0x12345678));
+    QCOMPARE(in.u16BigEndian(), std::uint16_t(0x1234));
+    QCOMPARE(in.position(), qsizetype(8));
+    QCOMPARE(in.string(), QByteArrayView("ab"));
+    QCOMPARE(in.string(), QByteArrayView(""));
+    QCOMPARE(in.peek(), std::uint8_t('c'));
+    QCOMPARE(in.skipTo(0xFF), qsizetype(1)); // 'c'
+    QCOMPARE(in.u8(), std::uint8_t(0xFF));
+    QCOMPARE(in.skipTo(0xFF), qsizetype(1)); // none left: all passed
+    QVERIFY(in.atEnd());
+    QCOMPARE(in.skipTo(0xFF), qsizetype(0));
+    // A part reads only its own bytes, and the whole goes on after it.
+    swf::ByteCursor whole(bytes, "overrun");
+    swf::ByteCursor part = whole.take(3, "part");
+    QCOMPARE(whole.u8(), std::uint8_t(0x56));
+    QCOMPARE(part.u16(), std::uint16_t(0x1234));
+    QCOMPARE(part.u8(), std::uint8_t(0x78));
+    QVERIFY(part.atEnd());
+    QCOMPARE(whole.rest("rest").position(), qsizetype(0));
+    QVERIFY(whole.atEnd());
+}
+
+void TestSwfInspect::cursorBounds_data()
+{
+    using Read = std::function<void(swf::ByteCursor &)>;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Read>("read");
+    QTest::addColumn<QString>("reason"); // empty: read without a refusal
+
+    QTest::newRow("u8 of nothing") << QByteArray() << Read([](swf::ByteCursor &in) { in.u8(); }) << "overrun";
+    QTest::newRow("peek of nothing") << QByteArray() << Read([](swf::ByteCursor &in) { (void)in.peek(); }) << "overrun";
+    QTest::newRow("u16 of one byte") << QByteArray("\x01") << Read([](swf::ByteCursor &in) { in.u16(); }) << "overrun";
+    QTest::newRow("big-endian u16 of one byte") << QByteArray("\x01")
+                                                << Read([](swf::ByteCursor &in) { in.u16BigEndian(); }) << "overrun";
+    QTest::newRow("u32 of three bytes") << QByteArray("\x01\x02\x03") << Read([](swf::ByteCursor &in) { in.u32(); })
+                                        << "overrun";
+    QTest::newRow("skip to the end") << QByteArray("abc") << Read([](swf::ByteCursor &in) { in.skip(3); }) << "";
+    QTest::newRow("skip past the end") << QByteArray("abc") << Read([](swf::ByteCursor &in) { in.skip(4); }) << "overrun";
+    QTest::newRow("skip backwards") << QByteArray("abc") << Read([](swf::ByteCursor &in) { in.skip(-1); }) << "overrun";
+    QTest::newRow("seek to the end") << QByteArray("abc") << Read([](swf::ByteCursor &in) { in.seek(3); }) << "";
+    QTest::newRow("seek past the end") << QByteArray("abc") << Read([](swf::ByteCursor &in) { in.seek(4); }) << "overrun";
+    QTest::newRow("seek before the start") << QByteArray("abc") << Read([](swf::ByteCursor &in) { in.seek(-1); })
+                                           << "overrun";
+    QTest::newRow("a string without its NUL") << QByteArray("abc")
+                                              << Read([](swf::ByteCursor &in) { (void)in.string(); }) << "overrun";
+    QTest::newRow("a string of nothing") << QByteArray() << Read([](swf::ByteCursor &in) { (void)in.string(); })
+                                         << "overrun";
+    QTest::newRow("take more than is left") << QByteArray("abc")
+                                            << Read([](swf::ByteCursor &in) { (void)in.take(4, "part"); }) << "overrun";
+    QTest::newRow("a part gives its own reason") << QByteArray("abcd")
+                                                 << Read([](swf::ByteCursor &in) { in.take(2, "part").skip(3); })
+                                                 << "part";
+    QTest::newRow("a part's string ends with the part")
+        << QByteArray("ab\0", 3) << Read([](swf::ByteCursor &in) { (void)in.take(2, "part").string(); }) << "part";
+    QTest::newRow("the rest of an empty range") << QByteArray()
+                                                << Read([](swf::ByteCursor &in) { (void)in.rest("rest").string(); })
+                                                << "rest";
+}
+
+void TestSwfInspect::cursorBounds()
+{
+    using Read = std::function<void(swf::ByteCursor &)>;
+    QFETCH(QByteArray, bytes);
+    QFETCH(Read, read);
+    QFETCH(QString, reason);
+    swf::ByteCursor in(bytes, "overrun");
+    QString refused;
+    try {
+        read(in);
+    } catch (const swf::Refusal &refusal) {
+        refused = refusal.reason;
+    }
+    QCOMPARE(refused, reason);
 }
 
 QTEST_GUILESS_MAIN(TestSwfInspect)

@@ -1,55 +1,33 @@
 // tollendar-make, run as a user runs it: exit status, what it prints, which
 // files it leaves.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 using namespace swftest;
+using namespace testpictures;
+using testfiles::buttonFile;
+using testfiles::Finished;
 using testfiles::readFile;
+using testfiles::runTool;
 using testfiles::writeFile;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &arguments, const QString &folder, bool withoutDisplay = false)
+// Qt's platform and the display the tool could reach left out.
+QProcessEnvironment withoutDisplay()
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    if (withoutDisplay) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(environment);
-    }
-    // The tool writes text: UTF-8, with the system's line ends.
-    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments, QIODevice::ReadWrite | QIODevice::Text);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QByteArray buttonFile(const QString &picture)
-{
-    return "Gold Shop\r\n12.50\r\n1\r\n1\r\n1234567\r\nhttps://shop.example/thanks\r\n"
-           "https://shop.example/cancel\r\nMadden 06 for Xbox 360\r\nThank you!\r\n"
-           "https://shop.example/ipn\r\nPOST\r\nLINK\r\n" +
-           picture.toUtf8() + "\r\n";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
 }
 
 } // namespace
@@ -63,6 +41,7 @@ private slots:
     void wrongUsage();
     void help();
     void writesTheButton();
+    void linesEndAsTheSystemsDo();
     void writesEmbedFileAndPage();
     void failures_data();
     void failures();
@@ -99,7 +78,7 @@ void TestSwfMake::wrongUsage_data()
 void TestSwfMake::wrongUsage()
 {
     QFETCH(QStringList, arguments);
-    const Run run = runTool(arguments, dir_.path());
+    const Finished run = runTool(arguments, dir_.path());
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QLatin1String("Usage: tollendar-make")), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
@@ -108,7 +87,7 @@ void TestSwfMake::wrongUsage()
 
 void TestSwfMake::help()
 {
-    const Run run = runTool({"--help"}, dir_.path());
+    const Finished run = runTool({"--help"}, dir_.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith(QLatin1String("Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] "
                                              "[--open] [--html] BUTTON.tnd OUTPUT.swf")));
@@ -116,7 +95,7 @@ void TestSwfMake::help()
 
 void TestSwfMake::writesTheButton()
 {
-    const Run run = runTool({"--background", "1a2B3c", "b.tnd", "out.swf"}, dir_.path());
+    const Finished run = runTool({"--background", "1a2B3c", "b.tnd", "out.swf"}, dir_.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     const QString swf = QDir::toNativeSeparators(dir_.filePath("out.swf"));
@@ -131,11 +110,25 @@ void TestSwfMake::writesTheButton()
     QVERIFY(!QFile::exists(dir_.filePath("demobutton.htm")));
 }
 
+// What it prints is text for the system it runs on: CR LF ends its lines on Windows.
+void TestSwfMake::linesEndAsTheSystemsDo()
+{
+    QTemporaryDir out;
+    const Finished run = runTool({"b.tnd", out.filePath("o.swf")}, dir_.path(), {.bytes = true});
+    QCOMPARE(run.exitCode, 0);
+#ifdef Q_OS_WIN
+    const QByteArray end = "\r\n";
+#else
+    const QByteArray end = "\n";
+#endif
+    QCOMPARE(run.outBytes, QDir::toNativeSeparators(out.filePath("o.swf")).toUtf8() + end);
+}
+
 void TestSwfMake::writesEmbedFileAndPage()
 {
     QTemporaryDir out;
     const QString swf = QDir::toNativeSeparators(out.filePath("shop.swf"));
-    const Run run = runTool({"--javascript", "--page", "b.tnd", swf}, dir_.path());
+    const Finished run = runTool({"--javascript", "--page", "b.tnd", swf}, dir_.path());
     QCOMPARE(run.exitCode, 0);
     const QString js = QDir::toNativeSeparators(out.filePath("shop.js"));
     const QString page = QDir::toNativeSeparators(out.filePath("demobutton.htm"));
@@ -169,7 +162,7 @@ void TestSwfMake::failures()
     if (!picture.isEmpty())
         QVERIFY(writeFile(dir_.filePath(button), buttonFile(picture)));
     const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const Run run = runTool({"--javascript", "--page", button, output}, dir_.path());
+    const Finished run = runTool({"--javascript", "--page", button, output}, dir_.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
@@ -184,7 +177,7 @@ void TestSwfMake::pictureFromTheProgramFolder()
         QSKIP("the stock pictures are not in the program folder of this build");
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("s.tnd"), buttonFile("egold1.jpg")));
-    const Run run = runTool({"s.tnd", "s.swf"}, dir.path());
+    const Finished run = runTool({"s.tnd", "s.swf"}, dir.path());
     QCOMPARE(run.exitCode, 0);
     const Movie movie = readMovie(readFile(dir.filePath("s.swf")));
     QVERIFY2(movie.ok, qPrintable(movie.problem));
@@ -199,13 +192,13 @@ void TestSwfMake::openWithoutDisplay()
     QSKIP("the Windows shell opens documents without a display");
 #endif
     QTemporaryDir out;
-    const Run run = runTool({"--open", "b.tnd", out.filePath("o.swf")}, dir_.path(), true);
+    const Finished run = runTool({"--open", "b.tnd", out.filePath("o.swf")}, dir_.path(), {.environment = withoutDisplay()});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QLatin1String("display")), qPrintable(run.err));
     QVERIFY(QDir(out.path()).isEmpty()); // refused before anything is written
     // usage still comes first
-    QCOMPARE(runTool({"--open", "b.tnd"}, dir_.path(), true).exitCode, 2);
-    QCOMPARE(runTool({"--open", "--help"}, dir_.path(), true).exitCode, 0);
+    QCOMPARE(runTool({"--open", "b.tnd"}, dir_.path(), {.environment = withoutDisplay()}).exitCode, 2);
+    QCOMPARE(runTool({"--open", "--help"}, dir_.path(), {.environment = withoutDisplay()}).exitCode, 0);
 }
 
 // A tool for scripts: only Qt Core, zlib and giflib are loaded at its start.
@@ -214,10 +207,9 @@ void TestSwfMake::linksNoGuiLibrary()
 #ifndef Q_OS_LINUX
     QSKIP("the libraries are listed with ldd on Linux");
 #endif
-    QProcess ldd;
-    ldd.start(QStringLiteral("ldd"), {QStringLiteral(TOLLENDAR_MAKE)});
-    QVERIFY(ldd.waitForFinished(60000));
-    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    const Finished ldd = testfiles::runProgram(QStringLiteral("ldd"), {QStringLiteral(TOLLENDAR_MAKE)});
+    QCOMPARE(ldd.exitCode, 0);
+    const QString &libraries = ldd.out;
     QVERIFY2(libraries.contains(QLatin1String("libQt6Core.so")), qPrintable(libraries));
     for (const char *gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libGL", "libEGL", "libOpenGL"})
         QVERIFY2(!libraries.contains(QLatin1String(gui)), qPrintable(libraries));
@@ -247,7 +239,7 @@ void TestSwfMake::neverOverwritesItsOwnInputs()
     QVERIFY(writeFile(dir.filePath("demobutton.htm"), "an old page"));
     const QByteArray before = readFile(dir.filePath(kept));
 
-    const Run run = runTool(options + QStringList{"b2.tnd", output}, dir.path());
+    const Finished run = runTool(options + QStringList{"b2.tnd", output}, dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QLatin1String("it is also")), qPrintable(run.err));
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);

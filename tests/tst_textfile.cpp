@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 
 using namespace tollendar;
@@ -43,7 +43,6 @@ private slots:
     void writeOverFolderFails();
     void readMissingFileNamesIt();
     void fileExistsOnlyForFiles();
-    void sameFileSeesThroughSpellings();
     void readStopsAfterLastWantedLine();
 };
 
@@ -245,23 +244,6 @@ void TestTextFile::fileExistsOnlyForFiles()
     QVERIFY(!fileExists(dir.filePath("d.jpg")));
     QVERIFY(!fileExists(dir.filePath("none.jpg")));
     QVERIFY(!fileExists(QString()));
-}
-
-void TestTextFile::sameFileSeesThroughSpellings()
-{
-    QTemporaryDir dir;
-    QVERIFY(testfiles::writeFile(dir.filePath("a.swf"), "x"));
-    QVERIFY(testfiles::writeFile(dir.filePath("b.swf"), "x"));
-    QVERIFY(QDir(dir.path()).mkdir("sub"));
-    QVERIFY(sameFile(dir.filePath("a.swf"), dir.filePath("sub/../a.swf")));
-    QVERIFY(sameFile(dir.filePath("a.swf"), QDir::toNativeSeparators(dir.filePath("./a.swf"))));
-    QVERIFY(!sameFile(dir.filePath("a.swf"), dir.filePath("b.swf")));
-    QVERIFY(sameFile(dir.filePath("new.htm"), dir.filePath("sub/../new.htm"))); // neither exists yet
-    QVERIFY(!sameFile(dir.filePath("new.htm"), dir.filePath("a.swf")));
-#ifdef Q_OS_UNIX
-    QVERIFY(QFile::link(dir.filePath("a.swf"), dir.filePath("link.swf")));
-    QVERIFY(sameFile(dir.filePath("link.swf"), dir.filePath("a.swf")));
-#endif
 }
 
 void TestTextFile::readStopsAfterLastWantedLine()

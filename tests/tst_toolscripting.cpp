@@ -2,16 +2,16 @@
 // buttons in one run, error lines that are safe for a terminal, and one read
 // of the picture.
 
-#include "tst_swfreader.h"
+#include "tests/swfreader.h"
+#include "tests/testpictures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "testfiles.h"
+#include "tests/testfiles.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/inotify.h>
@@ -19,47 +19,14 @@
 #endif
 
 using namespace swftest;
+using namespace testpictures;
+using testfiles::buttonFile;
+using testfiles::Finished;
 using testfiles::readFile;
+using testfiles::runTool;
 using testfiles::writeFile;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    [[nodiscard]] QString outText() const { return QString::fromUtf8(out); }
-    [[nodiscard]] QString errText() const { return QString::fromUtf8(err); }
-};
-
-Run runTool(const QStringList &arguments, const QString &folder, const QByteArray &input = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(TOLLENDAR_MAKE), arguments, QIODevice::ReadWrite | QIODevice::Text);
-    Run run;
-    if (!process.waitForStarted(60000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray buttonFile(const QByteArray &name, const QByteArray &picture)
-{
-    return name + "\r\n12.50\r\n1\r\n1\r\n1234567\r\nhttps://shop.example/thanks\r\n"
-                  "https://shop.example/cancel\r\nItem & <more>\r\nThank you!\r\n"
-                  "https://shop.example/ipn\r\nPOST\r\nLINK\r\n" +
-           picture + "\r\n";
-}
 
 QString native(const QString &path)
 {
@@ -103,6 +70,7 @@ private slots:
     void batchFromStandardInput();
     void batchFromAPipe();
     void batchListUnreadable();
+    void batchListTooLong();
     void errorLinesAreSafe_data();
     void errorLinesAreSafe();
     void hugeValueKeepsStartAndEnd();
@@ -123,8 +91,8 @@ void TestToolScripting::initTestCase()
     for (std::size_t i = 0; i < indices.size(); ++i)
         indices[i] = GifByteType(i % 4);
     QVERIFY(writeGif(dir_.filePath("pic.gif"), 20, 10, palette, indices));
-    QVERIFY(writeFile(dir_.filePath("a.tnd"), buttonFile("Shop A", "pic.jpg")));
-    QVERIFY(writeFile(dir_.filePath("b.tnd"), buttonFile("Caf\xC3\xA9 \xE2\x98\x83 B", "pic.gif")));
+    QVERIFY(writeFile(dir_.filePath("a.tnd"), buttonFile("pic.jpg", "Shop A")));
+    QVERIFY(writeFile(dir_.filePath("b.tnd"), buttonFile("pic.gif", "Caf\xC3\xA9 \xE2\x98\x83 B")));
 }
 
 // The version of the project, as its build names it.
@@ -135,9 +103,9 @@ void TestToolScripting::version()
         QRegularExpression(QStringLiteral("project\\(Tollendar VERSION ([0-9.]+)")).match(QString::fromUtf8(project));
     QVERIFY(declared.hasMatch());
     for (const QStringList &arguments : {QStringList{"--version"}, QStringList{"--html", "--version", "x.tnd"}}) {
-        const Run run = runTool(arguments, dir_.path());
+        const Finished run = runTool(arguments, dir_.path());
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.outText(), QStringLiteral("tollendar-make %1\n").arg(declared.captured(1)));
+        QCOMPARE(run.out, QStringLiteral("tollendar-make %1\n").arg(declared.captured(1)));
         QVERIFY(run.err.isEmpty());
     }
 }
@@ -160,11 +128,11 @@ void TestToolScripting::doubleDashEndsOptions()
     QFETCH(QString, output);
     QTemporaryDir dir;
     QVERIFY(QFile::copy(dir_.filePath("pic.jpg"), dir.filePath("pic.jpg")));
-    QVERIFY(writeFile(dir.filePath(button), buttonFile("Shop", "pic.jpg")));
-    const Run run = runTool({"--", button, output}, dir.path());
+    QVERIFY(writeFile(dir.filePath(button), buttonFile("pic.jpg", "Shop")));
+    const Finished run = runTool({"--", button, output}, dir.path());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.err.isEmpty(), run.err.constData());
-    QCOMPARE(run.outText(), native(dir.filePath(output)) + QLatin1Char('\n'));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(run.out, native(dir.filePath(output)) + QLatin1Char('\n'));
     QVERIFY(readMovie(readFile(dir.filePath(output))).ok);
     QVERIFY(!QFile::exists(dir.filePath("demobutton.htm")));
 }
@@ -189,9 +157,9 @@ void TestToolScripting::wrongUsage()
     QFETCH(QStringList, arguments);
     QVERIFY(writeFile(dir_.filePath("list"), "a.tnd\tlisted.swf\n"));
     const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Run run = runTool(arguments, dir_.path());
+    const Finished run = runTool(arguments, dir_.path());
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.errText().contains(QLatin1String("\n\nUsage: tollendar-make")), run.err.constData());
+    QVERIFY2(run.err.contains(QLatin1String("\n\nUsage: tollendar-make")), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
@@ -211,19 +179,19 @@ void TestToolScripting::batchMatchesSeparateRuns()
     }
     QString separateOut;
     for (const QStringList &button : buttons) {
-        const Run run = runTool(options + button, one.path());
+        const Finished run = runTool(options + button, one.path());
         QCOMPARE(run.exitCode, 0);
-        separateOut += run.outText().replace(native(one.path()), native(many.path()));
+        separateOut += QString(run.out).replace(native(one.path()), native(many.path()));
     }
     // LF and CR LF line ends, blank lines of nothing or of blanks, a byte-order mark
     QVERIFY(writeFile(many.filePath("list.txt"), "\xEF\xBB\xBF" "a.tnd\tfirst.swf\r\n\n   \n"
                                                  "b.tnd\tsub/second.swf\n\t\n"
                                                  "a.tnd\tthird"));
-    const Run run = runTool(options + QStringList{"--batch", "list.txt"}, many.path());
+    const Finished run = runTool(options + QStringList{"--batch", "list.txt"}, many.path());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.err.isEmpty(), run.err.constData());
-    QCOMPARE(run.outText(), separateOut);
-    QCOMPARE(run.outText().count(QLatin1Char('\n')), 9); // SWF, embed file and HTML button of each
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(run.out, separateOut);
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 9); // SWF, embed file and HTML button of each
     QMap<QString, QByteArray> expected = contents(one.path());
     expected.insert(QStringLiteral("list.txt"), readFile(many.filePath("list.txt")));
     QCOMPARE(contents(many.path()), expected);
@@ -238,7 +206,7 @@ void TestToolScripting::batchReportsFailedLines()
     QTemporaryDir dir;
     for (const char *name : {"a.tnd", "pic.jpg"})
         QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
-    QVERIFY(writeFile(dir.filePath("bad.tnd"), buttonFile("Bad", "missing.jpg")));
+    QVERIFY(writeFile(dir.filePath("bad.tnd"), buttonFile("missing.jpg", "Bad")));
     QVERIFY(writeFile(dir.filePath("buttons.list"), "a.tnd\tok1.swf\n"
                                                     "a.tnd ok2.swf\n"          // 2: no tab
                                                     "\n"                       // 3: blank
@@ -250,10 +218,10 @@ void TestToolScripting::batchReportsFailedLines()
                                                     "a.tnd\tbuttons.list\n"   // 9: would replace the list
                                                     "a.tnd\tok3.swf\n"));
     const QByteArray list = readFile(dir.filePath("buttons.list"));
-    const Run run = runTool({"--batch", "buttons.list"}, dir.path());
+    const Finished run = runTool({"--batch", "buttons.list"}, dir.path());
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.outText(), native(dir.filePath("ok1.swf")) + '\n' + native(dir.filePath("ok3.swf")) + '\n');
-    const QStringList lines = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(run.out, native(dir.filePath("ok1.swf")) + '\n' + native(dir.filePath("ok3.swf")) + '\n');
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
     const QList<int> failed{2, 4, 5, 6, 7, 8, 9};
     for (qsizetype i = 0; i < lines.size(); ++i)
@@ -271,14 +239,15 @@ void TestToolScripting::batchFromStandardInput()
     QTemporaryDir dir;
     for (const char *name : {"a.tnd", "b.tnd", "pic.jpg", "pic.gif"})
         QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
-    const Run run = runTool({"--batch", "-"}, dir.path(), "a.tnd\tin1.swf\nb.tnd\tin2.swf\nmissing.tnd\tin3.swf\n");
+    const Finished run = runTool({"--batch", "-"}, dir.path(),
+                                 {.input = "a.tnd\tin1.swf\nb.tnd\tin2.swf\nmissing.tnd\tin3.swf\n"});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.outText(), native(dir.filePath("in1.swf")) + '\n' + native(dir.filePath("in2.swf")) + '\n');
-    QVERIFY2(run.errText().startsWith(QLatin1String("-:3: ")), run.err.constData());
+    QCOMPARE(run.out, native(dir.filePath("in1.swf")) + '\n' + native(dir.filePath("in2.swf")) + '\n');
+    QVERIFY2(run.err.startsWith(QLatin1String("-:3: ")), qPrintable(run.err));
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(readMovie(readFile(dir.filePath("in2.swf"))).ok);
 
-    const Run empty = runTool({"--batch", "-"}, dir.path(), "");
+    const Finished empty = runTool({"--batch", "-"}, dir.path(), {.input = ""});
     QCOMPARE(empty.exitCode, 0);
     QVERIFY(empty.out.isEmpty() && empty.err.isEmpty());
 }
@@ -292,28 +261,41 @@ void TestToolScripting::batchFromAPipe()
     QTemporaryDir dir;
     for (const char *name : {"a.tnd", "pic.jpg"})
         QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
-    QProcess shell;
-    shell.setWorkingDirectory(dir.path());
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"), QStringLiteral("\"$0\" --batch <(printf 'a.tnd\\tp1.swf\\na.tnd\\tp2.swf\\n')"),
-                 QStringLiteral(TOLLENDAR_MAKE)});
-    QVERIFY(shell.waitForFinished(60000));
-    QCOMPARE(shell.exitCode(), 0);
-    QVERIFY2(shell.readAllStandardError().isEmpty(), "an error line");
-    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
-             native(dir.filePath("p1.swf")) + '\n' + native(dir.filePath("p2.swf")) + '\n');
+    const Finished shell = testfiles::runProgram(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("\"$0\" --batch <(printf 'a.tnd\\tp1.swf\\na.tnd\\tp2.swf\\n')"),
+         QStringLiteral(TOLLENDAR_MAKE)},
+        dir.path());
+    QCOMPARE(shell.exitCode, 0);
+    QVERIFY2(shell.err.isEmpty(), qPrintable(shell.err));
+    QCOMPARE(shell.out, native(dir.filePath("p1.swf")) + '\n' + native(dir.filePath("p2.swf")) + '\n');
 #endif
 }
 
 void TestToolScripting::batchListUnreadable()
 {
     for (const char *list : {"no-such.list", "."}) {
-        const Run run = runTool({"--batch", QString::fromLatin1(list)}, dir_.path());
+        const Finished run = runTool({"--batch", QString::fromLatin1(list)}, dir_.path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err.count('\n'), 1);
-        QVERIFY2(run.errText().startsWith(QLatin1String("tollendar-make: Could not read ")), run.err.constData());
+        QVERIFY2(run.err.startsWith(QLatin1String("tollendar-make: Could not read ")), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
     }
+}
+
+// Standard input is bounded as a list file is: 64 MiB, and the first line is
+// not made.
+void TestToolScripting::batchListTooLong()
+{
+    QTemporaryDir dir;
+    QByteArray list = "a.tnd\tfirst.swf\n";
+    list.append(64 * 1024 * 1024 + 1 - list.size(), ' ');
+    const Finished run = runTool({"--batch", "-"}, dir.path(), {.input = list});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+             QStringLiteral("tollendar-make: Could not read the list from standard input: a list is longer than 64 MiB\n"));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("first.swf")));
 }
 
 // A button file from someone else quotes what it likes in the picture name;
@@ -338,10 +320,10 @@ void TestToolScripting::errorLinesAreSafe()
     QFETCH(QByteArray, picture);
     QFETCH(QString, shown);
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("evil.tnd"), buttonFile("Shop", picture)));
-    const Run run = runTool({"evil.tnd", "e.swf"}, dir.path());
+    QVERIFY(writeFile(dir.filePath("evil.tnd"), buttonFile(picture, "Shop")));
+    const Finished run = runTool({"evil.tnd", "e.swf"}, dir.path());
     QCOMPARE(run.exitCode, 1);
-    const QString line = run.errText();
+    const QString line = run.err;
     QCOMPARE(line.count(QLatin1Char('\n')), 1);
     QVERIFY(line.endsWith(QLatin1Char('\n')));
     QVERIFY2(!holdsControls(line), qPrintable(line));
@@ -350,11 +332,11 @@ void TestToolScripting::errorLinesAreSafe()
 
     // The same through a batch line.
     QVERIFY(writeFile(dir.filePath("list"), "evil.tnd\te.swf\n"));
-    const Run batch = runTool({"--batch", "list"}, dir.path());
+    const Finished batch = runTool({"--batch", "list"}, dir.path());
     QCOMPARE(batch.exitCode, 1);
-    QCOMPARE(batch.errText().count(QLatin1Char('\n')), 1);
-    QVERIFY(!holdsControls(batch.errText()));
-    QVERIFY(batch.errText().contains(shown));
+    QCOMPARE(batch.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(!holdsControls(batch.err));
+    QVERIFY(batch.err.contains(shown));
 }
 
 // A picture name of megabytes: the line keeps the start of the message and
@@ -363,10 +345,10 @@ void TestToolScripting::hugeValueKeepsStartAndEnd()
 {
     QTemporaryDir dir;
     const QByteArray name = "start-" + QByteArray(3 * 1024 * 1024, 'm') + "-end.jpg";
-    QVERIFY(writeFile(dir.filePath("huge.tnd"), buttonFile("Shop", name)));
-    const Run run = runTool({"huge.tnd", "h.swf"}, dir.path());
+    QVERIFY(writeFile(dir.filePath("huge.tnd"), buttonFile(name, "Shop")));
+    const Finished run = runTool({"huge.tnd", "h.swf"}, dir.path());
     QCOMPARE(run.exitCode, 1);
-    const QString line = run.errText();
+    const QString line = run.err;
     QCOMPARE(line.count(QLatin1Char('\n')), 1);
     QVERIFY(line.size() < 3000);
     QVERIFY2(line.startsWith(QLatin1String("tollendar-make: Could not read the picture ")), qPrintable(line.left(200)));
@@ -399,9 +381,9 @@ void TestToolScripting::pictureReadOnce()
     // Closes are watched too: inotify merges an event into an identical one still unread.
     QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir_.filePath(picture)).constData(),
                               IN_OPEN | IN_CLOSE_NOWRITE) >= 0);
-    const Run run = runTool({"--javascript", "--page", "--html", button, dir.filePath("once.swf")}, dir_.path());
+    const Finished run = runTool({"--javascript", "--page", "--html", button, dir.filePath("once.swf")}, dir_.path());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.outText().count(QLatin1Char('\n')), 4);
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 4);
     int opens = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {

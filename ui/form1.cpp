@@ -107,6 +107,9 @@ Form1::~Form1()
         delete box.data();
 }
 
+// Every control sits at a fixed position and size: the form's own layout,
+// in units of the 5 x 13 base cell, scaled once at start by LayoutScale.
+// No layout manager moves them; the window scrolls when it is smaller.
 void Form1::InitializeComponent()
 {
     setObjectName(QStringLiteral("Form1"));
@@ -472,7 +475,6 @@ ButtonSettings Form1::currentSettings() const
                                           static_cast<std::uint8_t>(colour.green()),
                                           static_cast<std::uint8_t>(colour.blue())};
     settings.javascript = javascript->isChecked();
-    settings.defaults = defaults->isChecked();
     return settings;
 }
 
@@ -565,19 +567,13 @@ void Form1::openDocument(const QString &name, const QString &what)
     if (!info.isFile())
         throw Error(Error::Doing::Open, name, QStringLiteral("the file does not exist"));
     const QString document = info.absoluteFilePath();
-    // The help needs a CHM viewer, which Linux desktops rarely have.
-    const bool help = info.suffix().compare(QLatin1String("chm"), Qt::CaseInsensitive) == 0;
+    const QString advice = viewerAdvice(document);
     // The window goes on while the opener runs; when it ends with a failure
     // the report comes then. The form may be gone by that time.
-    const auto failedLater = [form = QPointer<Form1>(this), document, what, help](const QString &reason) {
+    const auto failedLater = [form = QPointer<Form1>(this), document, what, advice](const QString &reason) {
         if (!form)
             return;
-        QString why = reason;
-#ifndef Q_OS_WIN
-        if (help)
-            why += QStringLiteral(" (to read the help, install a CHM viewer, e.g. xchm)");
-#endif
-        reportError(what, Error(Error::Doing::Open, document, why).message());
+        reportError(what, Error(Error::Doing::Open, document, reason + advice).message());
     };
     if (const std::optional<QString> problem = openWithDesktop(document, failedLater))
         throw Error(Error::Doing::Open, name, *problem);

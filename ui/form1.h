@@ -142,8 +142,8 @@ public:
     QLineEdit *cancelurl;
 
     QPushButton *button3;
-    QLineEdit *tax;
-    QLineEdit *quantity;
+    QLineEdit *tax;      // holds the metal's code, despite its name
+    QLineEdit *quantity; // holds the currency's code, despite its name
 
     QPushButton *button6;
     PictureButton *ButtonSWFBackColor;

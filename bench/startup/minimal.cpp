@@ -6,9 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTimer>
 
-#include <cstdio>
 #include <cstring>
 
 int main(int argc, char *argv[])
@@ -21,12 +19,5 @@ int main(int argc, char *argv[])
     }
     window.resize(720, 600);
     window.show();
-    if (qEnvironmentVariableIsSet("TOLLENDAR_EXIT_WHEN_SHOWN")) {
-        QTimer::singleShot(0, [] {
-            std::puts("shown");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    }
     return QApplication::exec();
 }

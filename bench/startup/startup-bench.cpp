@@ -1,6 +1,8 @@
 // Time from process start to the first shown window, for tollendar and for a
 // minimal Qt main window, alternating, 10 runs each; prints the medians and
-// their ratio (goal: at most 1.3).
+// their ratios, the one against the window with a menu bar beside its goal.
+#include "../goals.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,7 +18,8 @@ double timeToShown(const QString &program, const QStringList &arguments = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TOLLENDAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    // Both programs get the probe that reports the shown window and ends them.
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SHOWN_PROBE));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
@@ -72,6 +75,7 @@ int main(int argc, char *argv[])
     std::printf("start-up to first shown window, median of %d runs:\n", runs);
     std::printf("  tollendar                      %8.1f ms\n", t);
     std::printf("  empty main window              %8.1f ms   ratio %5.2f\n", e, t / e);
-    std::printf("  main window, menu bar, label   %8.1f ms   ratio %5.2f (goal: at most 1.30)\n", m, t / m);
+    std::printf("  main window, menu bar, label   %8.1f ms   ratio %5.2f (goal %s)\n", m, t / m,
+                benchgoals::atMost(t / m, benchgoals::StartupRatio).constData());
     return 0;
 }

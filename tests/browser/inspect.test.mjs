@@ -4,18 +4,15 @@
 // hand-assembled seeds of the reader's fuzz corpus and the buttons that
 // tollendar-make writes.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { promisify } from "node:util";
 import { swf } from "swf-parser";
 import { buttonCases, makeCaseButton } from "./lib/cases.mjs";
 import { sciEndpointUrl, sourceDir } from "./lib/env.mjs";
 import { parseActions, parseMovie } from "./lib/swf.mjs";
-import { removeFolder, requireTool, sentVariables, tempFolder, toolPath } from "./lib/tool.mjs";
+import { removeFolder, requireTool, runTool, sentVariables, tempFolder } from "./lib/tool.mjs";
 
-const run = promisify(execFile);
 const corpus = join(sourceDir, "fuzz", "corpus", "swfreader");
 
 // Action codes of the format, as avm1-parser numbers them.
@@ -140,7 +137,7 @@ function parsedInspection(path) {
 }
 
 async function inspect(path) {
-  const { stdout, stderr } = await run(toolPath(), ["--inspect", path], { encoding: "utf8" });
+  const { stdout, stderr } = await runTool(["--inspect", path]);
   assert.equal(stderr, "");
   assert.match(stdout, /^[^\n]*\n$/, "one line");
   return JSON.parse(stdout);
@@ -171,7 +168,7 @@ describe("tollendar-make --inspect against swf-parser and avm1-parser", () => {
   for (const name of ["broken-cut-short.swf", "broken-bad-zlib.swf", "broken-action-past-record.swf", "broken-not-a-swf.txt"]) {
     it(`refuses ${name} with one error line`, async () => {
       const path = join(corpus, name);
-      await assert.rejects(run(toolPath(), ["--inspect", path], { encoding: "utf8" }), (error) => {
+      await assert.rejects(runTool(["--inspect", path]), (error) => {
         assert.equal(error.code, 1);
         assert.equal(error.stdout, "");
         assert.ok(error.stderr.startsWith(`tollendar-make: Could not read ${path}: `), error.stderr);

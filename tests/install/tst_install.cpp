@@ -4,6 +4,11 @@
 // desktop entry's Exec line) in a new home folder under Qt's offscreen
 // platform, with a probe loaded into it from outside (tests/install/probe.cpp)
 // that reports what it shows and does what a user would.
+//
+// With TOLLENDAR_INSTALLED_PREFIX set (tests/deb/check-package), the same
+// checks judge an installation made elsewhere, the Debian package unpacked
+// into a temporary root: then nothing is installed here, the manual pages
+// are compressed and the licence is in the copyright file.
 
 #include "files/buttonfile.h"
 #include "files/defaultsfile.h"
@@ -15,12 +20,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -70,17 +76,13 @@ struct Finished {
     QString value(const QString &key) const { return lines.value(key); }
 };
 
-Finished finish(QProcess &process)
+// Runs program to its end, its output as written.
+Finished run(const QString &program, const QStringList &arguments, const QString &folder = {},
+             const std::optional<QProcessEnvironment> &environment = {})
 {
-    Finished result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(process.program()));
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
+    const testfiles::Finished done =
+        testfiles::runProgram(program, arguments, folder, {.environment = environment, .bytes = true});
+    Finished result{done.exitCode, done.outBytes, done.errBytes, {}};
     for (const QByteArray &line : result.out.split('\n')) {
         const qsizetype equals = line.indexOf('=');
         if (equals > 0)
@@ -106,6 +108,7 @@ class TestInstall : public QObject {
 
     QTemporaryDir root;
     QString prefix;
+    bool packaged = false; // the Debian package's tree rather than cmake --install's
     QString stubs; // a stand-in for the desktop's opener, so that no browser starts
 
     QString installed(const QString &relative) const { return prefix + QLatin1Char('/') + relative; }
@@ -113,6 +116,13 @@ class TestInstall : public QObject {
     static QString programs() { return QStringLiteral(TOLLENDAR_INSTALL_LIBEXECDIR "/tollendar"); }
     static QString files() { return QStringLiteral(TOLLENDAR_INSTALL_DATADIR "/tollendar"); }
     static QString data() { return QStringLiteral(TOLLENDAR_INSTALL_DATADIR); }
+    static QString doc() { return QStringLiteral(TOLLENDAR_INSTALL_DOCDIR); }
+
+    // A manual page as installed: the package compresses it.
+    QString manualPage(const QString &name) const
+    {
+        return QStringLiteral(TOLLENDAR_INSTALL_MANDIR "/man1/") + name + (packaged ? QStringLiteral(".1.gz") : QStringLiteral(".1"));
+    }
 
     QString newFolder(const QString &name) const
     {
@@ -176,11 +186,7 @@ class TestInstall : public QObject {
             withProbe.insert(it.key(), it.value());
         const QString program =
             QStandardPaths::findExecutable(command.takeFirst(), environment.value(QStringLiteral("PATH")).split(QLatin1Char(':')));
-        QProcess process;
-        process.setProcessEnvironment(withProbe);
-        process.setWorkingDirectory(folder);
-        process.start(program, command);
-        return finish(process);
+        return run(program, command, folder, withProbe);
     }
 
     // The tool of an installation, in a folder of its own with a button file
@@ -189,11 +195,8 @@ class TestInstall : public QObject {
     {
         const QString work = newFolder(QStringLiteral("tool-work"));
         writeButton(work + QStringLiteral("/shop.tnd"), QStringLiteral("Shop"), QStringLiteral("egold3.jpg"));
-        QProcess process;
-        process.setWorkingDirectory(work);
-        process.start(base + QLatin1Char('/') + bin() + QStringLiteral("/tollendar-make"),
-                      {QStringLiteral("shop.tnd"), QStringLiteral("shop.swf")});
-        const Finished made = finish(process);
+        const Finished made = run(base + QLatin1Char('/') + bin() + QStringLiteral("/tollendar-make"),
+                                  {QStringLiteral("shop.tnd"), QStringLiteral("shop.swf")}, work);
         QVERIFY2(made.exitCode == 0, made.err.constData());
         QVERIFY(QFileInfo(work + QStringLiteral("/shop.swf")).size() > 0);
     }
@@ -238,22 +241,28 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char *dir : {TOLLENDAR_INSTALL_BINDIR, TOLLENDAR_INSTALL_LIBEXECDIR, TOLLENDAR_INSTALL_DATADIR})
-            if (QDir::isAbsolutePath(QLatin1String(dir)))
-                QSKIP("the installation folders are absolute: nothing to install into a temporary prefix");
         QVERIFY(root.isValid());
-        prefix = canonical(root.path()) + QStringLiteral("/prefix");
         stubs = newFolder(QStringLiteral("stubs"));
         QVERIFY(testfiles::writeFile(stubs + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 0\n"));
         QFile(stubs + QStringLiteral("/xdg-open")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QProcess install;
+        const QString given = qEnvironmentVariable("TOLLENDAR_INSTALLED_PREFIX");
+        if (!given.isEmpty()) {
+            packaged = true;
+            prefix = canonical(given);
+            QVERIFY2(QFileInfo(prefix).isDir(), qPrintable(given));
+            return;
+        }
+        for (const char *dir : {TOLLENDAR_INSTALL_BINDIR, TOLLENDAR_INSTALL_LIBEXECDIR, TOLLENDAR_INSTALL_DATADIR})
+            if (QDir::isAbsolutePath(QLatin1String(dir)))
+                QSKIP("the installation folders are absolute: nothing to install into a temporary prefix");
+        prefix = canonical(root.path()) + QStringLiteral("/prefix");
+
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DESTDIR"));
-        install.setProcessEnvironment(environment);
-        install.start(QStringLiteral(TOLLENDAR_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(TOLLENDAR_BUILD_DIR), QStringLiteral("--prefix"), prefix});
-        const Finished done = finish(install);
+        const Finished done = run(QStringLiteral(TOLLENDAR_CMAKE),
+                                  {QStringLiteral("--install"), QStringLiteral(TOLLENDAR_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+                                  {}, environment);
         QVERIFY2(done.exitCode == 0, done.out + done.err);
     }
 
@@ -267,12 +276,16 @@ private slots:
             programs() + QStringLiteral("/tollendar-make"),
             data() + QStringLiteral("/applications/tollendar.desktop"),
             data() + QStringLiteral("/mime/packages/tollendar.xml"),
-            QStringLiteral(TOLLENDAR_INSTALL_MANDIR "/man1/tollendar.1"),
-            QStringLiteral(TOLLENDAR_INSTALL_MANDIR "/man1/tollendar-make.1"),
-            QStringLiteral(TOLLENDAR_INSTALL_DOCDIR "/LICENSE"),
+            manualPage(QStringLiteral("tollendar")),
+            manualPage(QStringLiteral("tollendar-make")),
         };
         for (const QString &path : paths)
             QTest::newRow(qPrintable(path)) << path;
+        const QStringList docs = packaged ? QStringList{QStringLiteral("copyright"), QStringLiteral("changelog.Debian.gz"),
+                                                        QStringLiteral("README.md.gz")}
+                                          : QStringList{QStringLiteral("LICENSE"), QStringLiteral("README.md")};
+        for (const QString &name : docs)
+            QTest::newRow(qPrintable(name)) << doc() + QLatin1Char('/') + name;
         for (const QString &name : programFiles())
             QTest::newRow(qPrintable(name)) << files() + QLatin1Char('/') + name;
         for (int size : {16, 32, 48, 64, 128, 256})
@@ -288,13 +301,37 @@ private slots:
     void installsTheBuildsFiles()
     {
         // The program's files as the build made them; the licence as written.
-        for (const QString &name : programFiles())
-            QVERIFY2(testfiles::readFile(installed(files() + QLatin1Char('/') + name)) ==
-                         testfiles::readFile(QStringLiteral(TOLLENDAR_BIN_DIR "/") + name),
-                     qPrintable(name));
+        // The help documents carry the date of the build that made them (a
+        // package build's is its changelog's), so the package's are known
+        // by their kind.
+        const QMap<QString, QByteArray> dated = {{QStringLiteral("egold.chm"), "ITSF"},
+                                                 {QStringLiteral("tollendarinflash.pdf"), "%PDF-"}};
+        for (const QString &name : programFiles()) {
+            const QByteArray bytes = testfiles::readFile(installed(files() + QLatin1Char('/') + name));
+            if (packaged && dated.contains(name))
+                QVERIFY2(bytes.size() > 1000 && bytes.startsWith(dated.value(name)), qPrintable(name));
+            else
+                QVERIFY2(bytes == testfiles::readFile(QStringLiteral(TOLLENDAR_BIN_DIR "/") + name), qPrintable(name));
+        }
         const QByteArray license = testfiles::readFile(QStringLiteral(TOLLENDAR_SOURCE_DIR "/LICENSE"));
         QVERIFY(license.contains("the Tollendar developers"));
-        QCOMPARE(testfiles::readFile(installed(QStringLiteral(TOLLENDAR_INSTALL_DOCDIR "/LICENSE"))), license);
+        if (!packaged) {
+            QCOMPARE(testfiles::readFile(installed(doc() + QStringLiteral("/LICENSE"))), license);
+            return;
+        }
+        // The package has the licence only in its copyright file, whose
+        // Expat paragraph holds the text line for line, indented by one blank.
+        QVERIFY(!QFileInfo::exists(installed(doc() + QStringLiteral("/LICENSE"))));
+        const QByteArray copyright = testfiles::readFile(installed(doc() + QStringLiteral("/copyright")));
+        QVERIFY(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+        QVERIFY(copyright.contains("\nCopyright: 2026 the Tollendar developers\nLicense: Expat\n"));
+        const QList<QByteArray> lines = license.split('\n');
+        const qsizetype from = lines.indexOf("Permission is hereby granted, free of charge, to any person obtaining a copy");
+        QVERIFY(from > 0);
+        QByteArray text = "\nLicense: Expat\n";
+        for (qsizetype i = from; i < lines.size(); ++i)
+            text += lines[i].isEmpty() ? QByteArray(i + 1 < lines.size() ? " .\n" : "") : " " + lines[i] + "\n";
+        QVERIFY2(copyright.endsWith(text), copyright.constData());
     }
 
     void programsFolderLinksTheirFiles()
@@ -322,9 +359,7 @@ private slots:
         const QString entry = installed(data() + QStringLiteral("/applications/tollendar.desktop"));
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         QVERIFY2(!validator.isEmpty(), "desktop-file-validate is not installed (scripts/install-deps --test)");
-        QProcess process;
-        process.start(validator, {entry});
-        const Finished checked = finish(process);
+        const Finished checked = run(validator, {entry});
         QVERIFY2(checked.exitCode == 0 && checked.out.isEmpty() && checked.err.isEmpty(), checked.out + checked.err);
 
         // It starts the launcher with the file, opens button files, and
@@ -347,13 +382,10 @@ private slots:
                             database + QStringLiteral("/packages/tollendar.xml")));
         const QString compiler = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
         QVERIFY2(!compiler.isEmpty(), "update-mime-database is not installed (scripts/install-deps --test)");
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataFolder);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder);
-        process.setProcessEnvironment(environment);
-        process.start(compiler, {database});
-        const Finished compiled = finish(process);
+        const Finished compiled = run(compiler, {database}, {}, environment);
         QVERIFY2(compiled.exitCode == 0 && compiled.err.isEmpty(), compiled.err.constData());
         const QString globs = QString::fromUtf8(testfiles::readFile(database + QStringLiteral("/globs2")));
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+:") + QRegularExpression::escape(ButtonType) + QStringLiteral(":\\*\\.tnd$"),
@@ -426,17 +458,19 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, summary);
-        const QString page = installed(QStringLiteral(TOLLENDAR_INSTALL_MANDIR "/man1/") + name + QStringLiteral(".1"));
-        // groff with every warning on: nothing to say.
-        QProcess groff;
-        groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
-                                              QStringLiteral("-z"), page});
-        const Finished formatted = finish(groff);
+        const QString page = installed(manualPage(name));
+        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+        // groff with every warning on: nothing to say. A compressed page
+        // goes to it through gzip, as man does.
+        const Finished formatted =
+            packaged ? run(QStringLiteral("bash"),
+                           {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"),
+                            QStringLiteral("gzip -dc -- \"$1\" | groff -man -Tutf8 -ww -z"), QStringLiteral("bash"), page})
+                     : run(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
+                                                     QStringLiteral("-ww"), QStringLiteral("-z"), page});
         QVERIFY2(formatted.exitCode == 0 && formatted.err.isEmpty(), formatted.err.constData());
         // man-db's reader of the NAME section, which whatis and apropos use.
-        QProcess lexgrog;
-        lexgrog.start(QStringLiteral("lexgrog"), {page});
-        const Finished read = finish(lexgrog);
+        const Finished read = run(QStringLiteral("lexgrog"), {page});
         QVERIFY2(read.exitCode == 0 && read.out.contains(summary.toUtf8()), read.out + read.err);
     }
 
@@ -550,9 +584,7 @@ private slots:
     {
         // A packager's staging folder, or an unpacked archive: the tree moved whole.
         const QString moved = canonical(root.path()) + QStringLiteral("/moved");
-        QProcess copy;
-        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), prefix, moved});
-        QCOMPARE(finish(copy).exitCode, 0);
+        QCOMPARE(run(QStringLiteral("cp"), {QStringLiteral("-a"), prefix, moved}).exitCode, 0);
         checkToolFindsStockPictures(moved);
         const QString home = newFolder(QStringLiteral("home"));
         checkFirstStart(moved, false, QString(), home + QStringLiteral("/.local/share/tollendar"), home);

@@ -1,5 +1,6 @@
 // What the window does: currency and metal codes, Create Button through the
 // real save dialog, "Change", "Custom", the help documents, the error report.
+#include "tests/swfreader.h"
 #include "tests/ui/uitest.h"
 
 #include <QCheckBox>
@@ -19,11 +20,14 @@ class Form1Behaviour : public QObject, private uitest::WindowTest {
     Q_OBJECT
 
 private:
-    // Create Button, accepting typed in the save dialog.
-    void createButton(const QString &typed, std::function<void()> beforeAccept = {})
+    // The colour of SetBackgroundColor (tag 9), when it comes right after the
+    // FileAttributes (69) a version 8 movie starts with; empty otherwise.
+    static QByteArray backgroundOf(const QString &swf)
     {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
-        form->button1->click();
+        const swftest::Movie movie = swftest::readMovie(uitest::readAll(swf));
+        if (!movie.ok || movie.tags.size() < 2 || movie.tags[0].code != 69 || movie.tags[1].code != 9)
+            return {};
+        return movie.tags[1].body;
     }
 
 private slots:
@@ -140,9 +144,10 @@ private slots:
         const QByteArray swf = uitest::readAll(path("out/NAME.swf"));
         QVERIFY(!swf.isEmpty());
         // The movie has the preview's size, in twips.
-        const uitest::SwfStart start = uitest::swfStart(swf);
-        QCOMPARE(start.widthTwips, 48 * 20);
-        QCOMPARE(start.heightTwips, 24 * 20);
+        const swftest::Movie start = swftest::readMovie(swf);
+        QVERIFY2(start.ok, qPrintable(start.problem));
+        QCOMPARE(start.widthTwips(), 48 * 20);
+        QCOMPARE(start.heightTwips(), 24 * 20);
         QCOMPARE(form->FileName->text(), QStringLiteral("NAME.swf"));
         QCOMPARE(QDir::currentPath(), QDir(path("out")).canonicalPath());
         const QByteArray page = uitest::readAll(path("out/demobutton.htm"));
@@ -274,18 +279,14 @@ private slots:
         form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
         createButton(path("out/coloured"));
         UITEST_NO_REPORTS();
-        const uitest::SwfStart start = uitest::swfStart(uitest::readAll(path("out/coloured.swf")));
-        QCOMPARE(start.firstAfterAttributes().code, 9);
-        QCOMPARE(start.firstAfterAttributes().body, QByteArray("\x0a\x14\x1e", 3));
+        QCOMPARE(backgroundOf(path("out/coloured.swf")), QByteArray("\x0a\x14\x1e", 3));
     }
 
     void whiteBackgroundAtStart()
     {
         form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
         createButton(path("out/white"));
-        const uitest::SwfStart start = uitest::swfStart(uitest::readAll(path("out/white.swf")));
-        QCOMPARE(start.firstAfterAttributes().code, 9);
-        QCOMPARE(start.firstAfterAttributes().body, QByteArray("\xff\xff\xff", 3));
+        QCOMPARE(backgroundOf(path("out/white.swf")), QByteArray("\xff\xff\xff", 3));
     }
 
     void customPicture()

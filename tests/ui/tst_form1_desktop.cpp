@@ -1,8 +1,10 @@
 // The window on a real desktop: the mouse wheel over drop-downs, openers
 // that fail or keep running, a dark desktop theme, the keyboard on the
 // picture buttons, the menus' font, and a picture edited after it was shown.
+#include "tests/swfreader.h"
 #include "tests/ui/uitest.h"
 
+#include "files/desktopopen.h"
 #include "ui/layoutscale.h"
 
 #include <QAbstractButton>
@@ -65,12 +67,6 @@ int meanLightness(QWidget *widget)
 
 class Form1Desktop : public QObject, private uitest::WindowTest {
     Q_OBJECT
-
-    void createButton(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed);
-        form->button1->click();
-    }
 
 #ifdef Q_OS_UNIX
     // A stand-in for the desktop's opener, found first on PATH while the test runs.
@@ -147,6 +143,30 @@ private slots:
     }
 
 #ifdef Q_OS_UNIX
+    // Linux desktops rarely show the help's CHM: its failure says what to
+    // install; every other document's reason stands alone.
+    void viewerAdviceForTheHelpOnly_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("advised");
+        QTest::newRow("the help") << "/home/m/egold.chm" << true;
+        QTest::newRow("upper case") << "/home/m/EGOLD.CHM" << true;
+        QTest::newRow("mixed case, folder with a dot") << "/home/m.v2/help.Chm" << true;
+        QTest::newRow("the guide") << "/home/m/tollendarinflash.pdf" << false;
+        QTest::newRow("the demo page") << "/home/m/demobutton.htm" << false;
+        QTest::newRow("chm only in the folder") << "/home/m.chm/notes.txt" << false;
+        QTest::newRow("chm before the suffix") << "/home/m/egold.chm.pdf" << false;
+        QTest::newRow("named chm, no suffix") << "/home/m/chm" << false;
+    }
+
+    void viewerAdviceForTheHelpOnly()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, advised);
+        QCOMPARE(tollendar::viewerAdvice(document),
+                 advised ? QStringLiteral(" (to read the help, install a CHM viewer, e.g. xchm)") : QString());
+    }
+
     // The opener starts, then ends with a failure: reported then, naming the
     // document; the help's report says what to install.
     void openerThatFailsIsReported_data()
@@ -357,9 +377,10 @@ private slots:
         edited.close();
         createButton(path("out/edited"));
         UITEST_NO_REPORTS();
-        const uitest::SwfStart movie = uitest::swfStart(uitest::readAll(path("out/edited.swf")));
-        QCOMPARE(movie.widthTwips, 60 * 20);
-        QCOMPARE(movie.heightTwips, 30 * 20);
+        const swftest::Movie movie = swftest::readMovie(uitest::readAll(path("out/edited.swf")));
+        QVERIFY2(movie.ok, qPrintable(movie.problem));
+        QCOMPARE(movie.widthTwips(), 60 * 20);
+        QCOMPARE(movie.heightTwips(), 30 * 20);
         QCOMPARE(form->pictureBox2->size(), QSize(60, 30));
     }
 };

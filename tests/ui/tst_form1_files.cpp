@@ -1,5 +1,6 @@
 // Button files, the defaults file, the picture lookup and the command-line
 // open, as the window does them.
+#include "tests/swfreader.h"
 #include "tests/ui/uitest.h"
 
 #include <QCheckBox>
@@ -44,24 +45,12 @@ private:
         form->But_Name->setEditText(values[12]);
     }
 
-    void save(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog1"), typed);
-        form->menuItem4->trigger();
-    }
-
-    void open(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
-        form->menuItem3->trigger();
-    }
-
-    // Create Button, accepting the name in the save dialog.
+    // Create Button, accepting the name in the save dialog: the movie, uncompressed.
     QByteArray createButton(const QString &typed)
     {
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed);
-        form->button1->click();
-        return uitest::swfBody(uitest::readAll(typed + ".swf"));
+        WindowTest::createButton(typed);
+        const swftest::Movie movie = swftest::readMovie(uitest::readAll(typed + ".swf"));
+        return movie.ok ? movie.plain : QByteArray();
     }
 
     const QStringList sample = {"Shop  ", "12.50", "85", "2", "1234567", "https://a.example/ok", " ",

@@ -1,15 +1,15 @@
 // Bad input and failing disks, as the window meets them: each failure is
 // one error report naming the file, the earlier file stays whole, no
 // temporary is left behind, and the window goes on working.
+#include "tests/swfreader.h"
 #include "tests/ui/uitest.h"
 
 #include "files/buttonfile.h"
 #include "tests/filesizelimit.h"
+#include "tests/testpictures.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,6 +24,8 @@
 #include <unistd.h>
 #endif
 
+using testfiles::entries;
+using testpictures::gifWithScreen;
 using tollendar::Form1;
 
 #ifdef Q_OS_UNIX
@@ -33,35 +35,6 @@ using testfiles::FileSizeLimit;
 namespace {
 
 enum class Target { ButtonFile, DefaultsFile, Swf, Page, Embed };
-
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// GIF89a whose screen is width x height, two colours, one 1 x 1 image at 0, 0.
-QByteArray gifWithScreen(int width, int height)
-{
-    QByteArray gif("GIF89a");
-    gif.append(char(width & 0xFF)).append(char(width >> 8)).append(char(height & 0xFF)).append(char(height >> 8));
-    gif.append("\x80\x00\x00" "\x00\x00\x00\xFF\xFF\xFF", 9);
-    gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x44\x01\x00\x3B", 16);
-    return gif;
-}
-
-QByteArray jpegOf(int width, int height, bool progressive = false)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(40, 90, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
 
 } // namespace
 
@@ -83,22 +56,14 @@ private:
     {
         if (QFile::exists(typed + ".tnd"))
             answerReplaceWithYes();
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog1"), typed, std::move(beforeAccept));
-        form->menuItem4->trigger();
-    }
-
-    void open(const QString &typed)
-    {
-        uitest::acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
-        form->menuItem3->trigger();
+        WindowTest::save(typed, std::move(beforeAccept));
     }
 
     void createButton(const QString &typed, std::function<void()> beforeAccept = {})
     {
         if (QFile::exists(typed + ".swf"))
             answerReplaceWithYes();
-        uitest::acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
-        form->button1->click();
+        WindowTest::createButton(typed, std::move(beforeAccept));
     }
 
     // The window still saves what it shows, and reports nothing doing so.
@@ -301,7 +266,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes"); // "<dir>": a folder of that name
         QTest::addColumn<QString>("reason");
-        const QByteArray jpeg = jpegOf(40, 20);
+        const QByteArray jpeg = testpictures::jpegBytes(testpictures::patternImage(40, 20));
         const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
         QByteArray cmyk("\xFF\xD8\xFF\xC0\x00\x14\x08\x00\x0A\x00\x0A\x04", 12);
         for (char c = 1; c <= 4; ++c)
@@ -362,9 +327,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("progressive JPEG") << "p.jpg" << jpegOf(40, 20, true) << QSize(40, 20);
-        QTest::newRow("non-ASCII path") << QStringLiteral("Caf\u00E9 \u2603/kn\u00F6pfe \u91D1.jpg") << jpegOf(36, 18)
-                                        << QSize(36, 18);
+        QTest::newRow("progressive JPEG")
+            << "p.jpg" << testpictures::jpegBytes(testpictures::patternImage(40, 20), 90, true) << QSize(40, 20);
+        QTest::newRow("non-ASCII path") << QStringLiteral("Caf\u00E9 \u2603/kn\u00F6pfe \u91D1.jpg")
+                                        << testpictures::jpegBytes(testpictures::patternImage(36, 18)) << QSize(36, 18);
         // Two frames of 1 x 1 over a 5 x 4 screen: the first frame is the picture.
         QByteArray animated("GIF89a\x05\x00\x04\x00\x80\x00\x00" "\x00\x00\x00\xFF\xFF\xFF", 19);
         for (int frame = 0; frame < 2; ++frame)
@@ -385,9 +351,10 @@ private slots:
         QCOMPARE(form->pictureBox2->size(), size);
         createButton(path("out/b"));
         UITEST_NO_REPORTS();
-        const uitest::SwfStart movie = uitest::swfStart(uitest::readAll(path("out/b.swf")));
-        QCOMPARE(movie.widthTwips, size.width() * 20);
-        QCOMPARE(movie.heightTwips, size.height() * 20);
+        const swftest::Movie movie = swftest::readMovie(uitest::readAll(path("out/b.swf")));
+        QVERIFY2(movie.ok, qPrintable(movie.problem));
+        QCOMPARE(movie.widthTwips(), size.width() * 20);
+        QCOMPARE(movie.heightTwips(), size.height() * 20);
         QCOMPARE(opened.size(), 1);
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Shared by the window tests: driving the real file dialogs, watching error
-// reports, making small pictures and reading SWF bytes.
+// reports, making small pictures.
 
-#include "../testfiles.h"
+#include "tests/testfiles.h"
 
 #include "ui/errorreport.h"
 #include "files/desktopopen.h"
@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 
 #include <functional>
 
@@ -228,6 +227,24 @@ struct WindowTest {
         QDir::setCurrent(startFolder);
         folder.reset();
     }
+
+    // The window's file commands, with typed accepted in their dialogs;
+    // beforeAccept runs while the dialog is open.
+    void save(const QString &typed, std::function<void()> beforeAccept = {})
+    {
+        acceptFileDialog(QStringLiteral("saveFileDialog1"), typed, std::move(beforeAccept));
+        form->menuItem4->trigger();
+    }
+    void open(const QString &typed)
+    {
+        acceptFileDialog(QStringLiteral("openFileDialog1"), typed);
+        form->menuItem3->trigger();
+    }
+    void createButton(const QString &typed, std::function<void()> beforeAccept = {})
+    {
+        acceptFileDialog(QStringLiteral("saveFileDialog2"), typed, std::move(beforeAccept));
+        form->button1->click();
+    }
 };
 
 inline QByteArray readAll(const QString &path)
@@ -246,84 +263,6 @@ inline QString crlfLines(const QStringList &lines)
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
-}
-
-// The SWF's bytes after the 8-byte header, uncompressed when it is a CWS file.
-inline QByteArray swfBody(const QByteArray &file)
-{
-    if (file.size() < 8)
-        return {};
-    if (file.startsWith("FWS"))
-        return file.mid(8);
-    if (file.startsWith("CWS")) {
-        const quint32 length = qFromLittleEndian<quint32>(file.constData() + 4);
-        QByteArray zlib(4, '\0');
-        qToBigEndian<quint32>(length - 8, zlib.data());
-        return qUncompress(zlib + file.mid(8));
-    }
-    return {};
-}
-
-struct SwfTag {
-    int code = -1;
-    QByteArray body;
-};
-
-struct SwfStart {
-    int widthTwips = -1;
-    int heightTwips = -1;
-    QList<SwfTag> tags; // in file order
-    // The first tag after the FileAttributes tag (69) that a version 8 file starts with.
-    [[nodiscard]] SwfTag firstAfterAttributes() const
-    {
-        for (const SwfTag &tag : tags)
-            if (tag.code != 69)
-                return tag;
-        return {};
-    }
-};
-
-// The frame size and the tags, read from the format by hand: a RECT of
-// 5 + 4n bits (n in the first 5 bits), frame rate and count (2 bytes each),
-// then tags with a header of 10 bits code and 6 bits length (0x3f: a 32-bit
-// length follows).
-inline SwfStart swfStart(const QByteArray &file)
-{
-    const QByteArray body = swfBody(file);
-    SwfStart start;
-    if (body.isEmpty())
-        return start;
-    const auto bit = [&](int index) { return (quint8(body[index / 8]) >> (7 - index % 8)) & 1; };
-    const auto bits = [&](int from, int count) {
-        int value = 0;
-        for (int i = 0; i < count; ++i)
-            value = (value << 1) | bit(from + i);
-        return value;
-    };
-    const int n = bits(0, 5);
-    const int xMin = bits(5, n), xMax = bits(5 + n, n), yMin = bits(5 + 2 * n, n), yMax = bits(5 + 3 * n, n);
-    start.widthTwips = xMax - xMin;
-    start.heightTwips = yMax - yMin;
-    qsizetype offset = (5 + 4 * n + 7) / 8 + 4;
-    while (offset + 2 <= body.size()) {
-        const quint16 header = qFromLittleEndian<quint16>(body.constData() + offset);
-        SwfTag tag;
-        tag.code = header >> 6;
-        qsizetype length = header & 0x3f;
-        offset += 2;
-        if (length == 0x3f) {
-            if (offset + 4 > body.size())
-                break;
-            length = qFromLittleEndian<quint32>(body.constData() + offset);
-            offset += 4;
-        }
-        tag.body = body.mid(offset, length);
-        offset += length;
-        start.tags << tag;
-        if (tag.code == 0)
-            break;
-    }
-    return start;
 }
 
 } // namespace uitest

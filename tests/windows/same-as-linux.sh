@@ -5,12 +5,13 @@
 # from) and the Linux tollendar-make write the same buttons. The SWF and the
 # embed file must be the same bytes; the demo page too, but for the upload
 # paths, which each system writes in its own form. Last, the folder's window
-# starts on its own Windows platform plug-in (on a virtual display).
+# starts on its own Windows platform plug-in (on a virtual display), ended by
+# the shown probe the build made (a Qt plug-in in SHOWN_PROBE_PATH).
 #
-#   same-as-linux.sh LINUX_BIN_DIR WINE_RUN ZIP TEST_DATA_DIR
+#   same-as-linux.sh LINUX_BIN_DIR WINE_RUN ZIP TEST_DATA_DIR SHOWN_PROBE_PATH
 set -euo pipefail
 
-linux_bin=$1 wine_run=$2 zip=$3 data=$4
+linux_bin=$1 wine_run=$2 zip=$3 data=$4 shown_probe=$5
 [[ -f "$zip" ]] || { echo "missing $zip: make windows builds it" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -46,6 +47,11 @@ button_file() {
   for value in "$@"; do printf '%s\r\n' "$value" >> "$out"; done
 }
 
+# A test picture, or one made below (a full path).
+picture_path() {
+  if [[ "$1" == /* ]]; then echo "$1"; else echo "$data/$1"; fi
+}
+
 # One case: the same button file and picture in a Linux and a Windows folder,
 # each tool run in its own; then the outputs compared.
 same_button() {
@@ -55,7 +61,7 @@ same_button() {
   mkdir -p "$linux" "$windows"
   for dir in "$linux" "$windows"; do
     cp "$work/b.tnd" "$dir/b.tnd"
-    [[ -z "$picture" ]] || cp "$data/$picture" "$dir/"
+    [[ -z "$picture" ]] || cp "$(picture_path "$picture")" "$dir/"
   done
   (cd "$linux" && "$linux_bin/tollendar-make" "${options[@]}" b.tnd "$swf" > "$work/linux-$name.out")
   (cd "$windows" && LC_ALL=C.UTF-8 "$wine_run" --alone "$folder/tollendar-make.exe" "${options[@]}" b.tnd "$swf" \
@@ -93,12 +99,33 @@ same_button jpeg browser-button.jpg "Bob's Münze & Co.swf" --background 336699 
 button_file "$work/b.tnd" "Shop" "" "" "" "1234567" "" "" "" "" "" "GET" "" "browser-transparent.gif"
 same_button gif browser-transparent.gif gif.swf --page
 
+# Large movies, where samples decide how the picture's bytes are packed: a
+# test picture's tables before a long made-up scan (the tools copy a JPEG's
+# scan, they do not decode it), one that entropy coding shrinks (64 symbols)
+# and one that nothing shrinks (random bytes, none of them 0xFF).
+jpeg_with_scan() { # OUT PERL_SCAN
+  local jpeg=$data/browser-button.jpg sos length
+  sos=$(LC_ALL=C grep -obUaP '\xFF\xDA' "$jpeg" | head -n 1 | cut -d: -f1)
+  length=$(od -An -tu1 -j $((sos + 2)) -N 2 "$jpeg" | awk '{ print $1 * 256 + $2 }')
+  head -c $((sos + 2 + length)) "$jpeg" > "$1"
+  perl -e "$2" >> "$1"
+  printf '\xFF\xD9' >> "$1"
+}
+mkdir "$work/made"
+jpeg_with_scan "$work/made/symbols.jpg" 'srand(8); my @s = ("A".."Z", "a".."z", 0..9, "+", "/"); print map { $s[int rand 64] } 1..300000'
+jpeg_with_scan "$work/made/noise.jpg" 'srand(7); print map { chr(int rand 255) } 1..300000'
+for made in symbols noise; do
+  button_file "$work/b.tnd" "Shop" "12.50" "1" "1" "1234567" "https://shop.example/thanks" "" "" "" "" "POST" "" "$made.jpg"
+  same_button "large-$made" "$work/made/$made.jpg" "$made.swf"
+done
+
 # The picture found in each tool's own folder: the stock pictures of the download.
 button_file "$work/b.tnd" "Shop" "5" "1" "1" "7654321" "" "" "" "" "" "POST" "POST" "egold3.jpg"
 same_button stock "" stock.swf --javascript
 
 # The window of the download, on its own platform plug-in: shown, then ended.
-if ! (cd "$work" && TOLLENDAR_EXIT_WHEN_SHOWN=1 "$wine_run" --display "$folder/tollendar.exe" -platform windows \
+# Wine hands a QT_ variable over only under the name WINEQT_...
+if ! (cd "$work" && WINEQT_QPA_GENERIC_PLUGINS=shownprobe WINEQT_PLUGIN_PATH="Z:$shown_probe" "$wine_run" --display "$folder/tollendar.exe" -platform windows \
         > "$work/window.out" 2> "$work/window.err") || ! grep -q shown "$work/window.out"; then
   fail "the window of the download did not start: $(tail -n 5 "$work/window.err")"
 fi

@@ -1,7 +1,7 @@
 // Windows only: the program started with command lines as Windows hands them
 // over (GetCommandLineW), through the program's own main() and WinMain() with
 // a probe that reports what the shown window holds.
-#include "../testfiles.h"
+#include "tests/testfiles.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -28,23 +28,17 @@ Started startWith(const QString &commandLine, const QString &workingFolder)
     commandLine.toWCharArray(line.data());
     const std::wstring application = probe.toStdWString();
 
-    QProcess process;
-    process.setProgram(probe);
-    process.setWorkingDirectory(workingFolder);
-    process.setCreateProcessArgumentsModifier([&](QProcess::CreateProcessArguments *arguments) {
-        arguments->applicationName = application.c_str();
-        arguments->arguments = line.data();
-    });
-    process.start();
+    const testfiles::Finished run = testfiles::runProgram(
+        probe, {}, workingFolder, {.prepare = [&](QProcess &process) {
+            process.setCreateProcessArgumentsModifier([&](QProcess::CreateProcessArguments *arguments) {
+                arguments->applicationName = application.c_str();
+                arguments->arguments = line.data();
+            });
+        }});
     Started started;
-    started.finished = process.waitForFinished(60000);
-    if (!started.finished) {
-        process.kill();
-        process.waitForFinished();
-        return started;
-    }
-    started.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    for (const QString &entry : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    started.finished = run.finished;
+    started.exitCode = run.exitCode;
+    for (const QString &entry : run.out.split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype equals = entry.indexOf(u'=');
         if (equals > 0)
             started.report.insert(entry.left(equals), entry.mid(equals + 1).trimmed());

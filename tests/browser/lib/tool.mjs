@@ -57,7 +57,19 @@ export function copyPicture(folder, fixture) {
   return basename(fixture);
 }
 
-const run = promisify(execFile);
+const execute = promisify(execFile);
+
+// Runs tollendar-make and waits for it: resolves with its output, or rejects
+// with its exit code and output. One that has not ended within timeoutMs is
+// killed, and the run rejects saying so.
+export async function runTool(args, { cwd, timeoutMs = 120000 } = {}) {
+  try {
+    return await execute(toolPath(), args, { cwd, encoding: "utf8", timeout: timeoutMs, killSignal: "SIGKILL" });
+  } catch (error) {
+    if (error.killed) error.message = `tollendar-make ${args.join(" ")} did not end within ${timeoutMs} ms and was killed`;
+    throw error;
+  }
+}
 
 // Writes the button file and runs tollendar-make in `folder`, where a bare
 // But_Name resolves. Returns the SWF's path and the files the tool listed.
@@ -72,9 +84,9 @@ export async function makeButton(folder, fields, { swfName = "button.swf", backg
   args.push(buttonFile, swfName);
   let result;
   try {
-    result = await run(toolPath(), args, { cwd: folder, encoding: "utf8" });
+    result = await runTool(args, { cwd: folder });
   } catch (error) {
-    throw new Error(`tollendar-make ${args.join(" ")} failed (exit ${error.code}): ${error.stderr || error.message}`);
+    throw new Error(`tollendar-make ${args.join(" ")} failed (exit ${error.code}): ${error.killed ? error.message : error.stderr || error.message}`);
   }
   return { swfPath: join(folder, swfName), written: result.stdout.split(/\r?\n/).filter(Boolean), stderr: result.stderr };
 }

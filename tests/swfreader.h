@@ -1,20 +1,15 @@
 #pragma once
 
-// A minimal SWF reader for the tests: enough to walk the tags and the action
-// records of the files this program writes. It checks what it reads, so a
-// malformed file fails the test rather than being read leniently.
+// The tests' own SWF reader, written from the file format and kept apart from
+// the program's reader, so that the tests judge the writer from outside:
+// enough to walk the header, the tags, the action records and the shapes of
+// the files this program writes. It checks what it reads, so a malformed file
+// fails the test rather than being read leniently.
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QColor>
-#include <QImage>
-#include <QImageWriter>
-#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTest>
 
-#include <gif_lib.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -43,6 +38,7 @@ inline std::uint32_t u32(const QByteArray &b, qsizetype at)
     return static_cast<std::uint32_t>(u16(b, at)) | (static_cast<std::uint32_t>(u16(b, at + 2)) << 16);
 }
 
+// The zlib stream inflated, or nothing when it is not exactly expectedSize bytes.
 inline QByteArray inflate(const QByteArray &compressed, qsizetype expectedSize)
 {
     QByteArray out(expectedSize, '\0');
@@ -54,6 +50,41 @@ inline QByteArray inflate(const QByteArray &compressed, qsizetype expectedSize)
         return {};
     return out;
 }
+
+// Reads fields most significant bit first, as the format packs them. Bits
+// past the end read as 0 and set `overrun`.
+class BitReader {
+public:
+    BitReader(const QByteArray &data, qsizetype byteOffset) : data_(data), bit_(byteOffset * 8) {}
+    std::uint32_t readUnsigned(int bits)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bits; ++i, ++bit_) {
+            std::uint32_t bit = 0;
+            if (bit_ / 8 < data_.size())
+                bit = (static_cast<unsigned char>(data_.at(bit_ / 8)) >> (7 - bit_ % 8)) & 1u;
+            else
+                overrun = true;
+            value = (value << 1) | bit;
+        }
+        return value;
+    }
+    std::int32_t readSigned(int bits)
+    {
+        if (bits == 0)
+            return 0;
+        const std::uint32_t raw = readUnsigned(bits);
+        const std::uint32_t sign = 1u << (bits - 1);
+        return static_cast<std::int32_t>((raw ^ sign) - sign);
+    }
+    [[nodiscard]] qsizetype bytePosition() const { return (bit_ + 7) / 8; }
+
+    bool overrun = false;
+
+private:
+    const QByteArray &data_;
+    qsizetype bit_;
+};
 
 struct Tag {
     int code = -1;
@@ -67,7 +98,13 @@ struct Movie {
     bool compressed = false;
     int version = 0;
     QByteArray plain; // the whole file as FWS
+    std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0; // the frame, in twips
+    std::uint16_t frameRate = 0; // 8.8 fixed point
+    std::uint16_t frameCount = 0;
     std::vector<Tag> tags;
+
+    [[nodiscard]] std::int32_t widthTwips() const { return xMax - xMin; }
+    [[nodiscard]] std::int32_t heightTwips() const { return yMax - yMin; }
 
     [[nodiscard]] const Tag *find(int code) const
     {
@@ -78,7 +115,9 @@ struct Movie {
     }
 };
 
-// Parses the header and the tag list; the RECT is skipped by its bit count.
+// Parses the header, the frame RECT (5 bits of field size n, then four
+// signed fields of n bits), frame rate and count, and the tag list (10 bits
+// code, 6 bits length; 0x3F: a 32-bit length follows) up to the End tag.
 inline Movie readMovie(const QByteArray &file)
 {
     Movie movie;
@@ -106,8 +145,18 @@ inline Movie readMovie(const QByteArray &file)
         movie.plain = file;
     }
     const QByteArray &p = movie.plain;
-    const int rectBits = static_cast<unsigned char>(p.at(8)) >> 3;
-    qsizetype at = 8 + (5 + 4 * rectBits + 7) / 8 + 4; // RECT, frame rate, frame count
+    BitReader rect(p, 8);
+    const int rectBits = static_cast<int>(rect.readUnsigned(5));
+    movie.xMin = rect.readSigned(rectBits);
+    movie.xMax = rect.readSigned(rectBits);
+    movie.yMin = rect.readSigned(rectBits);
+    movie.yMax = rect.readSigned(rectBits);
+    qsizetype at = rect.bytePosition();
+    if (rect.overrun || at + 4 > p.size())
+        return fail("header cut short");
+    movie.frameRate = u16(p, at);
+    movie.frameCount = u16(p, at + 2);
+    at += 4;
     while (at < p.size()) {
         if (at + 2 > p.size())
             return fail("tag header cut short");
@@ -131,7 +180,7 @@ inline Movie readMovie(const QByteArray &file)
         if (tag.code == 0)
             break;
     }
-    if (at != p.size())
+    if (at != p.size() || movie.tags.empty() || movie.tags.back().code != 0)
         return fail("bytes after the End tag, or no End tag");
     movie.ok = true;
     return movie;
@@ -150,6 +199,8 @@ inline std::vector<ActionRecord> readActions(const QByteArray &bytes, qsizetype 
         ActionRecord record;
         record.code = static_cast<unsigned char>(bytes.at(at++));
         if (record.code >= 0x80) {
+            if (at + 2 > bytes.size())
+                break; // a cut length: the record is left out, and the count shows it
             const std::uint16_t length = u16(bytes, at);
             record.payload = bytes.mid(at + 2, length);
             at += 2 + length;
@@ -190,85 +241,69 @@ inline ButtonActions buttonActions(const Tag &button)
     return ButtonActions{u16(button.body, record + 2), button.body.mid(record + 4)};
 }
 
-// ---- test pictures ---------------------------------------------------------
+struct Edge {
+    std::int32_t dx, dy;
+};
 
-// A deterministic picture with some structure in it.
-inline QImage patternImage(int width, int height)
+// The edges of a DefineShape body as this program writes it (one fill, no
+// lines); *ended tells whether the shape's end record came.
+inline std::vector<Edge> shapeEdges(const QByteArray &body, bool *ended)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 5) & 0xFF, ((x ^ y) * 3) & 0xFF));
-    return image;
-}
-
-inline QByteArray jpegBytes(const QImage &image, int quality = 90, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    if (!writer.write(image))
-        qFatal("could not write a test JPEG: %s", qPrintable(writer.errorString()));
-    return bytes;
-}
-
-// Puts a segment (marker, payload) right after SOI.
-inline QByteArray withSegment(const QByteArray &jpeg, unsigned char marker, const QByteArray &payload)
-{
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(marker));
-    const int length = int(payload.size()) + 2;
-    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(payload);
-    return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
-// Writes a GIF with giflib: palette and indices as given, one image.
-inline bool writeGif(const QString &path, int width, int height, const std::vector<GifColorType> &palette,
-                     const std::vector<GifByteType> &indices, int transparentIndex = NO_TRANSPARENT_COLOR,
-                     bool interlace = false)
-{
-    int error = 0;
-    GifFileType *gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
-    if (!gif)
-        return false;
-    int bits = 1;
-    while ((1 << bits) < int(palette.size()))
-        ++bits;
-    std::vector<GifColorType> colors = palette;
-    colors.resize(std::size_t(1) << bits);
-    ColorMapObject *map = GifMakeMapObject(1 << bits, colors.data());
-    EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK;
-    if (ok && transparentIndex != NO_TRANSPARENT_COLOR) {
-        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparentIndex};
-        GifByteType extension[4];
-        const size_t length = EGifGCBToExtension(&control, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK;
+    BitReader header(body, 2);
+    const int rectBits = static_cast<int>(header.readUnsigned(5));
+    qsizetype at = 2 + (5 + 4 * rectBits + 7) / 8;
+    at += 1 + 1 + 2;                            // fill count, fill type, bitmap id
+    BitReader matrix(body, at);                 // skip the fill MATRIX
+    if (matrix.readUnsigned(1)) {
+        const int n = static_cast<int>(matrix.readUnsigned(5));
+        matrix.readUnsigned(2 * n);
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, interlace, nullptr) == GIF_OK;
-    if (ok) {
-        std::vector<GifByteType> row(static_cast<std::size_t>(width));
-        auto putRow = [&](int y) {
-            std::copy_n(indices.begin() + std::ptrdiff_t(y) * width, width, row.begin());
-            return EGifPutLine(gif, row.data(), width) == GIF_OK;
-        };
-        if (interlace) {
-            static constexpr int start[] = {0, 4, 2, 1};
-            static constexpr int step[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4 && ok; ++pass)
-                for (int y = start[pass]; y < height && ok; y += step[pass])
-                    ok = putRow(y);
+    if (matrix.readUnsigned(1)) {
+        const int n = static_cast<int>(matrix.readUnsigned(5));
+        matrix.readUnsigned(2 * n);
+    }
+    matrix.readUnsigned(2 * static_cast<int>(matrix.readUnsigned(5)));
+    at = matrix.bytePosition() + 1; // line style count
+    BitReader bits(body, at);
+    const int fillBits = static_cast<int>(bits.readUnsigned(4));
+    const int lineBits = static_cast<int>(bits.readUnsigned(4));
+    std::vector<Edge> edges;
+    *ended = false;
+    while (!bits.overrun) {
+        if (bits.readUnsigned(1) == 0) { // style change or end
+            const std::uint32_t flags = bits.readUnsigned(5);
+            if (flags == 0) {
+                *ended = !bits.overrun;
+                return edges;
+            }
+            if (flags & 0x01) { // MoveTo
+                const int n = static_cast<int>(bits.readUnsigned(5));
+                bits.readSigned(n);
+                bits.readSigned(n);
+            }
+            if (flags & 0x02)
+                bits.readUnsigned(fillBits);
+            if (flags & 0x04)
+                bits.readUnsigned(fillBits);
+            if (flags & 0x08)
+                bits.readUnsigned(lineBits);
+            if (flags & 0x10)
+                return edges; // new styles: not written by this program
+            continue;
+        }
+        if (bits.readUnsigned(1) == 0)
+            return edges; // curves: not written by this program
+        const int n = static_cast<int>(bits.readUnsigned(4)) + 2;
+        if (bits.readUnsigned(1)) { // general line
+            const std::int32_t dx = bits.readSigned(n);
+            edges.push_back({dx, bits.readSigned(n)});
+        } else if (bits.readUnsigned(1)) { // vertical
+            edges.push_back({0, bits.readSigned(n)});
         } else {
-            for (int y = 0; y < height && ok; ++y)
-                ok = putRow(y);
+            edges.push_back({bits.readSigned(n), 0});
         }
     }
-    GifFreeMapObject(map);
-    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-    return ok;
+    return edges;
 }
 
 } // namespace swftest

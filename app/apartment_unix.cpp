@@ -1,0 +1,7 @@
+#include "app/apartment.h"
+
+namespace tollendar {
+
+void enterSingleThreadedApartment() {}
+
+} // namespace tollendar

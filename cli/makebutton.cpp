@@ -1,0 +1,85 @@
+#include "cli/makebutton.h"
+
+#include "cli/console.h"
+#include "files/buttonfile.h"
+#include "files/desktopopen.h"
+#include "files/picturelookup.h"
+#include "files/programfolder.h"
+#include "files/textfile.h"
+#include "io/error.h"
+#include "io/fileidentity.h"
+#include "output/htmlbutton.h"
+#include "output/publish.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace tollendar::cli {
+
+namespace {
+
+// The later of two names for one file is refused, naming the earlier one's role.
+void refuseOverwrites(const QList<RunFile> &files)
+{
+    QStringList keys;
+    for (const RunFile &file : files)
+        keys.append(sameFileKey(file.path));
+    for (qsizetype later = 1; later < files.size(); ++later) {
+        for (qsizetype earlier = 0; earlier < later; ++earlier) {
+            if (keys[later] == keys[earlier])
+                throw Error(Error::Doing::Write, files[later].path,
+                                       QStringLiteral("it is also %1").arg(QLatin1String(files[earlier].role)));
+        }
+    }
+}
+
+void printWritten(const QString &path)
+{
+    writeText(stdout, shownPath(path) + QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString programFolder()
+{
+    return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+void makeButton(const MakeOptions &options, const QString &programFolder, const QString &buttonFile,
+                const QString &outputFile, const QList<RunFile> &alsoRead)
+{
+    ButtonSettings settings;
+    settings.setTexts(readButtonFile(buttonFile));
+    settings.PanelSWFBackColor = options.background;
+    settings.javascript = options.javascript;
+    settings.But_Name = resolvePicture(settings.But_Name, programFolder);
+
+    const QString swfPath = QDir::toNativeSeparators(QFileInfo(outputFile).absoluteFilePath());
+    QList<RunFile> files = alsoRead;
+    files.append({{buttonFile, "the button file"}, {settings.But_Name, "the picture"}, {swfPath, "the button SWF"}});
+    if (options.javascript)
+        files.append({embedFileNames(swfPath).jfile, "the embed file"});
+    if (options.page)
+        files.append({demoPagePath(swfPath), "the demo page"});
+    if (options.html)
+        files.append({htmlButtonPath(swfPath), "the HTML button"});
+    refuseOverwrites(files);
+
+    // The movie takes the picture's own size; an unreadable picture stops
+    // the button before anything is written.
+    PublishOptions publish;
+    publish.javascript = options.javascript;
+    publish.page = options.page;
+    publish.html = options.html;
+    publishButton(settings, swfPath, publish, printWritten);
+    if (options.open) {
+        const QString pagePath = demoPagePath(swfPath);
+        if (const std::optional<QString> problem = openWithDesktop(pagePath))
+            throw Error(Error::Doing::Open, pagePath, *problem);
+    }
+}
+
+} // namespace tollendar::cli

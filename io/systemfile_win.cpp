@@ -1,0 +1,354 @@
+#include "io/systemfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include <windows.h>
+
+namespace tollendar::systemfile {
+
+namespace {
+
+// Windows' own text for one of its errors, in the user's language.
+QString windowsReason(DWORD code)
+{
+    wchar_t *text = nullptr;
+    const DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString reason = size == 0 ? QStringLiteral("Windows error %1").arg(code)
+                                     : QString::fromWCharArray(text, int(size)).trimmed();
+    LocalFree(text);
+    return reason;
+}
+
+QString heldOpen()
+{
+    return QStringLiteral("another program has the file open; close it and try again");
+}
+
+bool startsWithMark(const QString &native)
+{
+    return native.startsWith(QLatin1String("\\\\?\\")) || native.startsWith(QLatin1String("\\\\.\\"));
+}
+
+// The name as Windows' calls take it. One already in the long or the device
+// form goes as it is; others are made absolute and, beyond the old limit of
+// 260 characters, given the long form, which reaches any length.
+std::wstring systemPath(const QString &path)
+{
+    QString native = QDir::toNativeSeparators(path);
+    if (!startsWithMark(native)) {
+        native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        constexpr qsizetype OldLimit = MAX_PATH - 12; // room for a folder's 8.3 entry, as CreateDirectoryW keeps
+        if (native.size() >= OldLimit)
+            native = native.startsWith(QLatin1String("\\\\")) ? QLatin1String("\\\\?\\UNC\\") + native.mid(2)
+                                                              : QLatin1String("\\\\?\\") + native;
+    }
+    return native.toStdWString();
+}
+
+bool readOnly(const std::wstring &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// Another program has the file open without sharing it.
+bool sharingRefused(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// A failure that another program's open file causes: besides a refused
+// sharing, a refused access to a file that is not read-only, as a rename
+// over a file open elsewhere gets even when the file is shared.
+bool heldByAnother(DWORD error, const std::wstring &path)
+{
+    return sharingRefused(error) || (error == ERROR_ACCESS_DENIED && !readOnly(path));
+}
+
+// Tries up to 10 times over about a second while the failure is one that
+// `waitFor` takes for a holder (an indexer or a virus scanner lets go within
+// moments); 0 once the attempt succeeds, else its last error.
+template <typename Attempt, typename WaitFor>
+DWORD retriedWhileHeld(Attempt &&attempt, WaitFor &&waitFor)
+{
+    constexpr int Tries = 10;
+    constexpr DWORD Pause = 100; // milliseconds
+    for (int tries = 1;; ++tries) {
+        if (attempt())
+            return 0;
+        const DWORD error = GetLastError();
+        if (tries == Tries || !waitFor(error))
+            return error;
+        Sleep(Pause);
+    }
+}
+
+// The rename opens the file for deletion: 0 when that is granted now, else
+// the error.
+DWORD openForDeletion(const std::wstring &name)
+{
+    const HANDLE handle = CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(handle);
+    return 0;
+}
+
+// The name's problem in one part of a path (a folder's or the file's).
+std::optional<QString> partProblem(const QString &part)
+{
+    const auto quoted = [&part] { return QLatin1Char('"') + part + QLatin1Char('"'); };
+    if (part.contains(u':'))
+        return QStringLiteral("the name %1 holds a colon, which on Windows names a hidden stream inside another file")
+            .arg(quoted());
+    // CON, PRN, AUX, NUL, COM1-9 and LPT1-9 (also with the superscripts ¹ ² ³)
+    // are devices in every folder, whatever follows a dot.
+    QString base = part.left(part.indexOf(u'.'));
+    while (base.endsWith(u' '))
+        base.chop(1);
+    const QString upper = base.toUpper();
+    static constexpr std::array<const char *, 4> Devices = {"CON", "PRN", "AUX", "NUL"};
+    const bool device = std::any_of(Devices.begin(), Devices.end(),
+                                    [&upper](const char *name) { return upper == QLatin1String(name); });
+    const auto portNumber = [](QChar c) {
+        return (c >= u'1' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+    };
+    const bool port = upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))) &&
+                      portNumber(upper.at(3));
+    if (device || port)
+        return QStringLiteral("\"%1\" is a device name on Windows").arg(base);
+    if (part.endsWith(u'.'))
+        return QStringLiteral("the name %1 ends in a dot, which Windows drops, so it would name another file")
+            .arg(quoted());
+    if (part.endsWith(u' '))
+        return QStringLiteral("the name %1 ends in a blank, which Windows drops, so it would name another file")
+            .arg(quoted());
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> nameProblem(const QString &path, Access)
+{
+    QString rest = QDir::toNativeSeparators(path);
+    // The long form \\?\ and the device form \\.\ lead a drive or UNC\server\share.
+    if (startsWithMark(rest)) {
+        rest = rest.mid(4);
+        if (rest.startsWith(QLatin1String("UNC\\"), Qt::CaseInsensitive))
+            rest = QLatin1String("\\\\") + rest.mid(4);
+    }
+    QStringList parts = rest.split(u'\\');
+    qsizetype first = 0;
+    const auto asciiLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (rest.startsWith(QLatin1String("\\\\")))
+        first = 4; // "", "", the server and the share: names of the network
+    else if (rest.size() >= 2 && rest.at(1) == u':' && asciiLetter(rest.at(0)))
+        parts.first().remove(0, 2); // the drive's own colon
+    for (qsizetype i = first; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            continue;
+        if (std::optional<QString> problem = partProblem(part))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> identity(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return std::nullopt;
+    // No access asked for: only the file's information, whoever holds it open.
+    // Folders open only with backup semantics.
+    const HANDLE handle = CreateFileW(systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return QStringLiteral("%1:%2")
+        .arg(information.dwVolumeSerialNumber)
+        .arg((quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+}
+
+QString comparableName(const QString &path)
+{
+    // Its folder by identity, so that a short (8.3) or another spelling of
+    // the folder is the same; the name as Windows compares names, without
+    // regard to case.
+    const QFileInfo info(path);
+    if (const std::optional<QString> folder = identity(info.absolutePath()))
+        return QStringLiteral("in %1: %2").arg(*folder, info.fileName().toCaseFolded());
+    return QDir::cleanPath(info.absoluteFilePath()).toCaseFolded();
+}
+
+QFileDevice::Permissions newFilePermissions()
+{
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+           QFileDevice::ReadOther | QFileDevice::WriteOther;
+}
+
+std::optional<QString> replaceProblem(const QString &path)
+{
+    // A program that holds the file open without sharing its deletion holds
+    // up the replacement. Any other failure is the write's to tell: a
+    // writable file in a folder the user may not change is rewritten in place.
+    const std::wstring name = systemPath(path);
+    const DWORD error = retriedWhileHeld([&] { return openForDeletion(name) == 0; }, sharingRefused);
+    if (sharingRefused(error))
+        return heldOpen();
+    return std::nullopt;
+}
+
+std::optional<QString> renameOver(const QString &from, const QString &to)
+{
+    const std::wstring source = systemPath(from);
+    const std::wstring target = systemPath(to);
+    const DWORD error = retriedWhileHeld(
+        [&] { return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+        [&target](DWORD error) { return heldByAnother(error, target); });
+    if (error == 0)
+        return std::nullopt;
+    // A refused access is another program's hold only while this user may
+    // delete the file; otherwise it is Windows' own refusal, told as it is.
+    if (heldByAnother(error, target) && openForDeletion(target) != ERROR_ACCESS_DENIED)
+        return heldOpen();
+    return windowsReason(error);
+}
+
+struct File::Private {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring temporary; // the temporary's name, while it is to be removed
+    QString temporaryName;
+    QString reason;
+
+    bool failed(DWORD error)
+    {
+        reason = windowsReason(error);
+        return false;
+    }
+};
+
+File::File() : d_(std::make_unique<Private>()) {}
+
+File::~File()
+{
+    if (d_->handle != INVALID_HANDLE_VALUE)
+        CloseHandle(d_->handle);
+    if (!d_->temporary.empty())
+        DeleteFileW(d_->temporary.c_str());
+}
+
+bool File::openToRead(const QString &path)
+{
+    d_->handle = CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return d_->handle != INVALID_HANDLE_VALUE || d_->failed(GetLastError());
+}
+
+bool File::openToRewrite(const QString &path)
+{
+    // Rewritten in place, the file is replaced all the same: a holder is waited for.
+    const std::wstring name = systemPath(path);
+    const DWORD error = retriedWhileHeld(
+        [&] {
+            d_->handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            return d_->handle != INVALID_HANDLE_VALUE;
+        },
+        sharingRefused);
+    if (error == 0)
+        return true;
+    d_->reason = sharingRefused(error) ? heldOpen() : windowsReason(error);
+    return false;
+}
+
+bool File::createTemporary(const QString &folder)
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int Tries = 100;
+    for (int tries = 1;; ++tries) {
+        QString name = folder + QLatin1String("/.tollendar-");
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
+        const std::wstring systemName = systemPath(name);
+        d_->handle = CreateFileW(systemName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (d_->handle != INVALID_HANDLE_VALUE) {
+            d_->temporary = systemName;
+            d_->temporaryName = name;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (tries == Tries || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))
+            return d_->failed(error);
+    }
+}
+
+qint64 File::read(char *data, qint64 size)
+{
+    DWORD got = 0;
+    const DWORD wanted = DWORD(std::min<qint64>(size, 1 << 30));
+    if (!ReadFile(d_->handle, data, wanted, &got, nullptr)) {
+        d_->failed(GetLastError());
+        return -1;
+    }
+    return got;
+}
+
+bool File::write(const char *data, qint64 size)
+{
+    for (qint64 written = 0; written < size;) {
+        DWORD count = 0;
+        const DWORD piece = DWORD(std::min<qint64>(size - written, 1 << 30));
+        if (!WriteFile(d_->handle, data + written, piece, &count, nullptr))
+            return d_->failed(GetLastError());
+        if (count == 0)
+            return d_->failed(ERROR_WRITE_FAULT);
+        written += count;
+    }
+    return true;
+}
+
+bool File::waitForDisk()
+{
+    return FlushFileBuffers(d_->handle) || d_->failed(GetLastError());
+}
+
+void File::setPermissions(QFileDevice::Permissions)
+{
+    // Here a file's permissions are its read-only mark, and neither a new
+    // file nor one that may be replaced has it.
+}
+
+std::optional<QString> File::keep()
+{
+    d_->temporary.clear();
+    return d_->temporaryName;
+}
+
+bool File::close()
+{
+    const HANDLE handle = std::exchange(d_->handle, INVALID_HANDLE_VALUE);
+    return CloseHandle(handle) || d_->failed(GetLastError());
+}
+
+const QString &File::reason() const
+{
+    return d_->reason;
+}
+
+} // namespace tollendar::systemfile
