@@ -2,8 +2,9 @@
 # make run           build, then start Tollendar in build/bin/ (needs a graphical display)
 # make test          build with the tests, then run every test
 # make install       build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
-# make windows       cross-build the Windows folder and zip in build-windows/
+# make windows       cross-build the Windows folder, zip and installer in build-windows/
 # make test-windows  run the Windows tests under Wine
+# make screenshots-windows  the window, its menus and the About box under Wine, in build-windows/screenshots/
 # make deb           build the Debian package in build-deb/ and judge it with lintian
 # make test-deb      build the package, then test it unpacked and as installed
 # JOBS (default: the number of processors) is how many compile at once.
@@ -25,7 +26,7 @@ MAKEFLAGS += --no-print-directory
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) $(CMAKE_ARGS) >/dev/null
 
 .PHONY: all deps deps-test build build-tests run test install bench screenshots fuzz test-sanitize windows deps-windows \
-	test-windows deps-deb deb test-deb clean
+	test-windows screenshots-windows deps-deb deb test-deb clean
 
 all: build
 
@@ -65,8 +66,9 @@ screenshots: build
 
 # The Windows build: the same sources cross-built with mingw-w64 against a Qt
 # built once per machine from Debian's sources (scripts/build-windows-deps),
-# the folder build-windows/bin/ and the download build-windows/tollendar-windows.zip.
-# It takes the help documents from the Linux build.
+# the folder build-windows/bin/, the download build-windows/tollendar-windows.zip
+# and the installer build-windows/tollendar-VERSION-setup.msi. It takes the help
+# documents and the icon tool from the Linux build.
 deps-windows:
 	@scripts/install-deps --windows
 
@@ -76,13 +78,18 @@ windows: build deps-windows
 	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; fi && \
 	cmake --no-warn-unused-cli -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
 	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DQT_HOST_PATH=/usr \
-	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" $(CMAKE_ARGS) >/dev/null && \
+	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" \
+	  -DTOLLENDAR_HOST_MAKE_ICONS="$(abspath $(BUILD))/tools/make-icons" $(CMAKE_ARGS) >/dev/null && \
 	echo "$$prefix" > $(WINDOWS_BUILD)/.qt-prefix
 	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
-	@cmake --build $(WINDOWS_BUILD) --target windows_zip
+	@cmake --build $(WINDOWS_BUILD) --target windows_zip windows_msi
 
 test-windows: windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# On Windows' own platform plug-in, with Wine's fonts, on a virtual display.
+screenshots-windows: windows
+	@cmake --build $(WINDOWS_BUILD) --target screenshots
 
 # The Debian package, from a copy of the tree (scripts/make-deb):
 # $(DEB_BUILD)/tollendar_VERSION-REVISION_ARCH.deb and its -dbgsym, judged by lintian.
