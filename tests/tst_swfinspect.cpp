@@ -10,6 +10,8 @@
 #include "swf/error.h"
 #include "swf/reader.h"
 
+#include "tests/swfreader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -220,7 +222,7 @@ QByteArray inspect(const QByteArray &swf)
 // The whole line for a 100 x 50 movie of version 8, FWS, white.
 QByteArray line(const QByteArray &buttons, const QByteArray &head = R"("version": 8, "compressed": false, "width": 100, "height": 50, "background": "#FFFFFF")")
 {
-    return R"({"file": "button.swf", )" + head + R"(, "buttons": )" + buttons + "}\n";
+    return R"({"file": "button.swf", )" + head + R"(, "buttons": )" + buttons + R"(, "avm": 1, "frameLinks": []})" + "\n";
 }
 
 QString reasonOf(const QByteArray &swf)
@@ -302,58 +304,58 @@ void TestSwfInspect::buttons_data()
     QTest::newRow("DefineButton: release, GetURL2 POST, fields in order")
         << defineButton(1, assign("PAYEE_NAME", "Shop") + assign("PAYMENT_AMOUNT", "9.99") + post + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
-                      R"("method": "POST", "fields": [["PAYEE_NAME", "Shop"], ["PAYMENT_AMOUNT", "9.99"]]}])");
+                      R"("method": "POST", "fields": [["PAYEE_NAME", "Shop"], ["PAYMENT_AMOUNT", "9.99"]], "kind": "link"}])");
     QTest::newRow("DefineButton2: press, GetURL2 GET")
         << buttonOn(0x0004, push({"http://a.example/", "_self"}) + getUrl2(0x01) + EndAction)
-        << QByteArray(R"([{"condition": "press", "url": "http://a.example/", "window": "_self", "method": "GET", "fields": []}])");
+        << QByteArray(R"([{"condition": "press", "url": "http://a.example/", "window": "_self", "method": "GET", "fields": [], "kind": "link"}])");
     QTest::newRow("GetURL: strings in its body, method NONE")
         << buttonOn(Release, assign("a", "1") + getUrl("http://b.example/x", "_top") + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "http://b.example/x", "window": "_top", "method": "NONE", )"
-                      R"("fields": [["a", "1"]]}])");
+                      R"("fields": [["a", "1"]], "kind": "link"}])");
     QTest::newRow("GetURL2 method byte 0: NONE")
         << buttonOn(Release, push({"u", "w"}) + getUrl2(0x00) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [], "kind": "link"}])");
     QTest::newRow("GetURL2 method 3, undefined: NONE")
         << buttonOn(Release, push({"u", "w"}) + getUrl2(0x03) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [], "kind": "link"}])");
     QTest::newRow("GetURL2 POST with the load-target and load-variables bits")
         << buttonOn(Release, push({"u", "/clip"}) + getUrl2(0xC2) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "/clip", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "/clip", "method": "POST", "fields": [], "kind": "loadVariables"}])");
     QTest::newRow("constant pool: Constant8 and Constant16")
         << buttonOn(Release, constantPool({"PAYEE_NAME", "Shop", url, "_blank"}) +
                                  action(0x96, QByteArray("\x08\x00\x08\x01", 4)) + action(0x1D) +
                                  action(0x96, QByteArray("\x09\x02\x00\x09\x03\x00", 6)) + getUrl2(0x02) + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
-                      R"("method": "POST", "fields": [["PAYEE_NAME", "Shop"]]}])");
+                      R"("method": "POST", "fields": [["PAYEE_NAME", "Shop"]], "kind": "link"}])");
     QTest::newRow("a later constant pool replaces the first")
         << buttonOn(Release, constantPool({"old", "pool"}) + constantPool({"new", "one"}) +
                                  action(0x96, QByteArray("\x08\x00\x08\x01", 4)) + action(0x1D) + post + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
-                      R"("method": "POST", "fields": [["new", "one"]]}])");
-    QTest::newRow("a constant beyond the pool is no text")
+                      R"("method": "POST", "fields": [["new", "one"]], "kind": "link"}])");
+    QTest::newRow("a constant beyond the pool is undefined")
         << buttonOn(Release, constantPool({"x"}) + action(0x96, QByteArray("\x08\x00\x09\x05\x00", 5)) +
                                  action(0x1D) + post + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "https://pay.example/sci?", "window": "_blank", )"
-                      R"("method": "POST", "fields": [["x", null]]}])");
+                      R"("method": "POST", "fields": [["x", "undefined"]], "kind": "link"}])");
     // Each type with its size: a wrong size would shift the strings after it.
     QTest::newRow("every push type, each of its own size")
         << buttonOn(Release, action(0x96, Bytes().u8(1).u32(0x3F800000).u8(2).u8(3).u8(4).u8(1).u8(5).u8(1)
                                               .u8(6).u32(0).u32(0x3FF00000).u8(7).u32(42)
                                               .u8(0).text("u").u8(0).text("w").data) +
                                  getUrl2(0x02) + action(0x1D) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("a value known at run time is null")
         << buttonOn(Release, push({"qty"}) + action(0x96, Bytes().u8(7).u32(1).data) + action(0x1D) +
                                  push({"linkVariable"}) + action(0x1C) + push({"_blank"}) + getUrl2(0x02) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": null, "window": "_blank", "method": "POST", "fields": [["qty", null]]}])");
+        << QByteArray(R"([{"condition": "release", "url": null, "window": "_blank", "method": "POST", "fields": [["qty", "1"]], "kind": "link"}])");
     QTest::newRow("a call leaves the stack unknown")
         << buttonOn(Release, push({"u", "w", "0", "f"}) + action(0x3D) + getUrl2(0x02) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": null, "window": null, "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": null, "window": null, "method": "POST", "fields": [], "kind": null}])");
     QTest::newRow("StackSwap and PushDuplicate")
         << buttonOn(Release, push({"_blank", "https://c.example/"}) + action(0x4D) + push({"k"}) + action(0x4C) +
                                  action(0x1D) + getUrl2(0x02) + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "https://c.example/", "window": "_blank", "method": "POST", )"
-                      R"("fields": [["k", "k"]]}])");
+                      R"("fields": [["k", "k"]], "kind": "link"}])");
     // Thousands of values over the URL are kept track of; a stack deeper than
     // players need lets its bottom go, which then reads as unknown.
     const auto buried = [](int depth) {
@@ -361,50 +363,50 @@ void TestSwfInspect::buttons_data()
                EndAction;
     };
     QTest::newRow("a URL under 4000 values") << buttonOn(Release, buried(4000))
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("a URL under 60000 values") << buttonOn(Release, buried(60000))
-        << QByteArray(R"([{"condition": "release", "url": null, "window": null, "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": null, "window": null, "method": "POST", "fields": [], "kind": null}])");
     QTest::newRow("unknown actions skipped by their length")
         << buttonOn(Release, push({"u", "w"}) + action(0xA5, QByteArray("\x9A\x01\x00\x02\x83\x00", 6)) +
                                  action(0x70) + action(0x06) + action(0x81, QByteArray("\x02\x00", 2)) + getUrl2(0x02) +
                                  EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("several events in one record, in a fixed order")
         << buttonOn(0x0001 | 0x0004 | 0x0008, push({"u", "w"}) + getUrl2(0x02) + EndAction)
-        << QByteArray(R"([{"condition": "press+release+rollOver", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "press+release+rollOver", "url": "u", "window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("all seven events")
         << buttonOn(0x007F, push({"u", "w"}) + getUrl2(0x02) + EndAction)
         << QByteArray(R"([{"condition": "press+release+releaseOutside+rollOver+rollOut+dragOver+dragOut", "url": "u", )"
-                      R"("window": "w", "method": "POST", "fields": []}])");
+                      R"("window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("a menu's drag over and drag out")
         << defineButton2(2, {{0x0080, push({"u1", "w"}) + getUrl2(0x01) + EndAction},
                              {0x0100, push({"u2", "w"}) + getUrl2(0x01) + EndAction}})
-        << QByteArray(R"([{"condition": "dragOver", "url": "u1", "window": "w", "method": "GET", "fields": []}, )"
-                      R"({"condition": "dragOut", "url": "u2", "window": "w", "method": "GET", "fields": []}])");
+        << QByteArray(R"([{"condition": "dragOver", "url": "u1", "window": "w", "method": "GET", "fields": [], "kind": "link"}, )"
+                      R"({"condition": "dragOut", "url": "u2", "window": "w", "method": "GET", "fields": [], "kind": "link"}])");
     QTest::newRow("a key press: the code in the high seven bits")
         << buttonOn((13 << 9) | Release, push({"u", "w"}) + getUrl2(0x02) + EndAction)
-        << QByteArray(R"([{"condition": "release+keyPress:13", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "release+keyPress:13", "url": "u", "window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("a record without events")
         << buttonOn(0, push({"u", "w"}) + getUrl2(0x02) + EndAction)
-        << QByteArray(R"([{"condition": "", "url": "u", "window": "w", "method": "POST", "fields": []}])");
+        << QByteArray(R"([{"condition": "", "url": "u", "window": "w", "method": "POST", "fields": [], "kind": "link"}])");
     QTest::newRow("two records: the fields of each their own")
         << defineButton2(2, {{Release, assign("a", "1") + push({"u1", "w"}) + getUrl2(0x02) + EndAction},
                              {0x0001, assign("b", "2") + getUrl("u2", "w") + EndAction}})
-        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "POST", "fields": [["a", "1"]]}, )"
-                      R"({"condition": "rollOver", "url": "u2", "window": "w", "method": "NONE", "fields": [["b", "2"]]}])");
+        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "POST", "fields": [["a", "1"]], "kind": "link"}, )"
+                      R"({"condition": "rollOver", "url": "u2", "window": "w", "method": "NONE", "fields": [["b", "2"]], "kind": "link"}])");
     QTest::newRow("two GetURL2 in one list: what is set so far")
         << buttonOn(Release, assign("a", "1") + push({"u1", "w"}) + getUrl2(0x02) + assign("b", "2") +
                                  push({"u2", "w"}) + getUrl2(0x01) + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "POST", "fields": [["a", "1"]]}, )"
-                      R"({"condition": "release", "url": "u2", "window": "w", "method": "GET", "fields": [["a", "1"], ["b", "2"]]}])");
+        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "POST", "fields": [["a", "1"]], "kind": "link"}, )"
+                      R"({"condition": "release", "url": "u2", "window": "w", "method": "GET", "fields": [["a", "1"], ["b", "2"]], "kind": "link"}])");
     QTest::newRow("two buttons, in the order of their tags")
         << defineButton(1, getUrl("first", "") + EndAction) + buttonOn(Release, getUrl("second", "") + EndAction)
-        << QByteArray(R"([{"condition": "release", "url": "first", "window": "", "method": "NONE", "fields": []}, )"
-                      R"({"condition": "release", "url": "second", "window": "", "method": "NONE", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "first", "window": "", "method": "NONE", "fields": [], "kind": "link"}, )"
+                      R"({"condition": "release", "url": "second", "window": "", "method": "NONE", "fields": [], "kind": "link"}])");
     QTest::newRow("nothing after ActionEndFlag runs")
         << buttonOn(Release, EndAction + getUrl("u", "w") + EndAction) << QByteArray("[]");
     QTest::newRow("a list without ActionEndFlag ends with its record")
-        << buttonOn(Release, getUrl("u", "w")) << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+        << buttonOn(Release, getUrl("u", "w")) << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [], "kind": "link"}])");
     QTest::newRow("a button that sets variables only") << buttonOn(Release, assign("a", "1") + EndAction) << QByteArray("[]");
     QTest::newRow("a DefineButton2 without actions") << defineButton2(2, {}) << QByteArray("[]");
     QTest::newRow("no button") << otherTags() << QByteArray("[]");
@@ -412,16 +414,16 @@ void TestSwfInspect::buttons_data()
     QTest::newRow("shapes, placements and unknown tags around the buttons")
         << otherTags() + defineButton(1, getUrl("u1", "w") + EndAction) + otherTags() +
                buttonOn(Release, getUrl("u2", "w") + EndAction) + otherTags()
-        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "NONE", "fields": []}, )"
-                      R"({"condition": "release", "url": "u2", "window": "w", "method": "NONE", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u1", "window": "w", "method": "NONE", "fields": [], "kind": "link"}, )"
+                      R"({"condition": "release", "url": "u2", "window": "w", "method": "NONE", "fields": [], "kind": "link"}])");
     QTest::newRow("a short button in a long header")
         << defineButton2(2, {{Release, getUrl("u", "w") + EndAction}}, true)
-        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])");
+        << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [], "kind": "link"}])");
     const QByteArray longValue(200, 'v');
     QTest::newRow("a button longer than a short header holds")
         << buttonOn(Release, assign("long", longValue) + getUrl("u", "w") + EndAction)
         << QByteArray(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [["long", ")" +
-                      longValue + R"("]]}])");
+                      longValue + R"("]], "kind": "link"}])");
     QTest::newRow("tags after End are not read")
         << EndTag + buttonOn(Release, getUrl("u", "w") + EndAction) << QByteArray("[]");
     // A sprite holds control tags only; a button defined in one is not looked for.
@@ -483,7 +485,7 @@ void TestSwfInspect::header()
     QFETCH(QByteArray, tags);
     QFETCH(QByteArray, head);
     const QByteArray json = inspect(movie(version, tags + ShowFrame + EndTag, compressed, frame));
-    QCOMPARE(json, line(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": []}])", head));
+    QCOMPARE(json, line(R"([{"condition": "release", "url": "u", "window": "w", "method": "NONE", "fields": [], "kind": "link"}])", head));
     QCOMPARE(parsed(json).value(QLatin1String("version")).toInt(), version);
 }
 
@@ -527,8 +529,8 @@ void TestSwfInspect::description_data()
 
     swf::MovieInfo unknown{8, false, twips(0, 2000, 0, 1000), std::nullopt, {}};
     unknown.buttons.push_back({QStringLiteral("release"), std::nullopt, QStringLiteral("_blank"), Method::Post,
-                               Fields{{QStringLiteral("qty"), std::nullopt}, {std::nullopt, QStringLiteral("x")}}});
-    QTest::newRow("values known at run time")
+                               Fields{{QStringLiteral("qty"), QStringLiteral("1")}, {std::nullopt, QStringLiteral("x")}}});
+    QTest::newRow("values known at run time, and a number pushed")
         << movie(8, buttonOn(Release, push({"qty"}) + action(0x96, Bytes().u8(7).u32(1).data) + action(0x1D) +
                                           push({"n"}) + action(0x1C) + push({"x"}) + action(0x1D) + push({"v"}) +
                                           action(0x1C) + push({"_blank"}) + getUrl2(0x02) + EndAction) +
@@ -619,9 +621,9 @@ void TestSwfInspect::strings()
     const QByteArray out = inspect(swf);
     QCOMPARE(out.count('\n'), 1);
     QVERIFY(out.endsWith('\n'));
-    QVERIFY2(out.contains(R"({"condition": "release", "url": )" + json + R"(, "window": "w", "method": "NONE", "fields": []})"),
+    QVERIFY2(out.contains(R"({"condition": "release", "url": )" + json + R"(, "window": "w", "method": "NONE", "fields": [], "kind": "link"})"),
              out.constData());
-    QVERIFY2(out.contains(R"("method": "GET", "fields": [[)" + json + ", " + json + "]]}"), out.constData());
+    QVERIFY2(out.contains(R"("method": "GET", "fields": [[)" + json + ", " + json + R"(]], "kind": "link"})"), out.constData());
     const QJsonArray buttons = parsed(out).value(QLatin1String("buttons")).toArray();
     QCOMPARE(buttons.size(), 2);
     QCOMPARE(buttons[0].toObject().value(QLatin1String("url")).toString(), text);
@@ -648,17 +650,12 @@ void TestSwfInspect::broken_data()
     QTest::newRow("a GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14) << QStringLiteral("it is not a SWF file");
     QTest::newRow("text") << QByteArray("FWx is not it") << QStringLiteral("it is not a SWF file");
     QTest::newRow("lower-case signature") << good.toLower() << QStringLiteral("it is not a SWF file");
-    QTest::newRow("LZMA") << QByteArray("ZWS\x0D\x20\x00\x00\x00", 8)
-                          << QStringLiteral("it is a SWF file compressed with LZMA, which is not read here");
+    QTest::newRow("LZMA header without its stream") << QByteArray("ZWS\x0D\x20\x00\x00\x00", 8) << cut;
+    QTest::newRow("LZMA properties cut") << QByteArray("ZWS\x0D\x20\x00\x00\x00\x05\x00\x00\x00\x5D\x00", 14) << cut;
     QTest::newRow("signature only") << QByteArray("FWS") << cut;
     QTest::newRow("header without its length") << QByteArray("CWS\x08\x10\x00", 6) << cut;
-    QTest::newRow("length beyond the file") << withLength(good, quint32(good.size() + 1)) << cut;
-    QTest::newRow("compressed length beyond the stream")
-        << withLength(movie(8, EndTag, true), quint32(movie(8, EndTag).size() + 1)) << cut;
-    QTest::newRow("length over 256 MiB") << withLength(good, 256 * 1024 * 1024 + 1)
-                                         << QStringLiteral("the movie is larger than 256 MiB, more than is read here");
-    QTest::newRow("compressed length of 4 GiB") << withLength(movie(8, EndTag, true), 0xFFFFFFFF)
-                                                << QStringLiteral("the movie is larger than 256 MiB, more than is read here");
+    QTest::newRow("length short of a tag") << withLength(good, quint32(good.size() - 3)) << cut;
+    QTest::newRow("length short of the frame count") << withLength(good, 10) << cut;
     QTest::newRow("frame RECT cut") << Bytes().raw("FWS").u8(8).u32(10).u8(0xF8).u8(0).data << cut;
     QTest::newRow("frame count cut") << Bytes().raw("FWS").u8(8).u32(12).raw(rect(0, 0, 0, 0, 0)).u16(0).u8(1).data << cut;
     QTest::newRow("tag header cut") << movie(8, QByteArray("\x40", 1)) << cut;
@@ -719,26 +716,73 @@ void TestSwfInspect::broken()
 
 void TestSwfInspect::cutAtEveryByte_data()
 {
-    QTest::addColumn<QByteArray>("swf");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("FWS") << 8 << false;
+    QTest::newRow("CWS") << 8 << true;
+    QTest::newRow("FWS version 4") << 4 << false;
+}
+
+// Players read a file shorter than its header says as far as it goes: cut
+// between two tags, it is the movie of the tags before (no End tag needed);
+// cut inside one, it is cut short.
+void TestSwfInspect::cutAtEveryByte()
+{
+    QFETCH(int, version);
+    QFETCH(bool, compressed);
     const QByteArray tags = tag(9, QByteArray("\x10\x20\x30", 3)) + otherTags() +
                             defineButton(1, assign("a", "1") + push({"u", "w"}) + getUrl2(0x02) + EndAction) +
                             defineButton2(2, {{0x0004, constantPool({"n", "v", "u2"}) + action(0x96, QByteArray("\x08\x00\x09\x01\x00", 5)) +
                                                            action(0x1D) + getUrl("u", "_self") + EndAction},
                                               {Release, push({"u", "_blank"}) + getUrl2(0x01) + EndAction}}) +
                             ShowFrame + EndTag;
-    QTest::newRow("FWS") << movie(8, tags);
-    QTest::newRow("CWS") << movie(8, tags, true);
-    QTest::newRow("FWS version 4") << movie(4, tags);
-}
-
-void TestSwfInspect::cutAtEveryByte()
-{
-    QFETCH(QByteArray, swf);
+    const QByteArray swf = movie(version, tags, compressed);
     const QJsonArray whole = parsed(inspect(swf)).value(QLatin1String("buttons")).toArray();
     QCOMPARE(whole.size(), 3); // the file read whole
     QCOMPARE(reasonOf(QByteArray()), QStringLiteral("Could not read button.swf: the file is empty"));
-    for (qsizetype length = 1; length < swf.size(); ++length)
-        QCOMPARE(reasonOf(swf.first(length)), QStringLiteral("Could not read button.swf: the file is cut short"));
+    // Where each tag ends in the FWS form, and the buttons read by then (the
+    // DefineButton has one link, the DefineButton2 two).
+    QMap<qsizetype, int> ends;
+    const qsizetype first = 8 + Stage.size() + 4;
+    int buttons = 0;
+    ends.insert(first, 0);
+    for (qsizetype at = 0; at < tags.size();) {
+        const int code = swftest::u16(tags, at) >> 6;
+        qsizetype length = swftest::u16(tags, at) & 0x3F;
+        at += 2;
+        if (length == 0x3F) {
+            length = swftest::u32(tags, at);
+            at += 4;
+        }
+        at += length;
+        buttons += code == 7 ? 1 : code == 34 ? 2 : 0;
+        ends.insert(first + at, buttons);
+    }
+    int read = 0;
+    for (qsizetype length = 1; length < swf.size(); ++length) {
+        const QString reason = reasonOf(swf.first(length));
+        if (!compressed) {
+            if (ends.contains(length)) {
+                QCOMPARE(reason, QStringLiteral("(read without an error)"));
+                QCOMPARE(parsed(inspect(swf.first(length))).value(QLatin1String("buttons")).toArray(),
+                         QJsonArray::fromVariantList(whole.toVariantList().first(ends.value(length))));
+            } else {
+                QCOMPARE(reason, QStringLiteral("Could not read button.swf: the file is cut short"));
+            }
+            continue;
+        }
+        // Compressed: where the inflated bytes end follows the stream's blocks.
+        if (reason == QStringLiteral("(read without an error)")) {
+            ++read;
+            const QJsonArray buttons = parsed(inspect(swf.first(length))).value(QLatin1String("buttons")).toArray();
+            QVERIFY(buttons.size() <= whole.size());
+            QCOMPARE(buttons, QJsonArray::fromVariantList(whole.toVariantList().first(buttons.size())));
+        } else {
+            QCOMPARE(reason, QStringLiteral("Could not read button.swf: the file is cut short"));
+        }
+    }
+    if (compressed)
+        QVERIFY(read < swf.size() / 2);
 }
 
 // Every byte of a small button set to values that mean something to the
@@ -798,8 +842,14 @@ void TestSwfInspect::inflatedSizeBounded()
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
-    const QByteArray swf = Bytes().raw("CWS").u8(8).u32(100).raw(packed).data;
+    // A header that claims more than the bound reads up to it, then stops.
+    const QByteArray swf = Bytes().raw("CWS").u8(8).u32(0xFFFFFFFF).raw(packed).data;
     QCOMPARE(reasonOf(swf), QStringLiteral("Could not read button.swf: the movie inflates to more than 256 MiB, more than is read here"));
+    // A header that claims 100 bytes reads 92 of them (a stage of no bits,
+    // the frame fields, then zeros: End tags), and no further.
+    const QJsonObject small = parsed(inspect(Bytes().raw("CWS").u8(8).u32(100).raw(packed).data));
+    QCOMPARE(small.value(QLatin1String("width")).toInt(-1), 0);
+    QCOMPARE(small.value(QLatin1String("buttons")).toArray().size(), 0);
 }
 
 // One long constant assigned over and over would make megabytes of JSON
@@ -891,7 +941,7 @@ void TestSwfInspect::inspectFileLine()
         return R"({"file": ")" + shownFolder + shownName +
                R"(", "version": 6, "compressed": true, "width": 100, "height": 50, "background": "#FF8000", )"
                R"("buttons": [{"condition": "release", "url": "u", "window": "_blank", "method": "POST", )"
-               R"("fields": [["k", "v"]]}]})"
+               R"("fields": [["k", "v"]], "kind": "link"}], "avm": 1, "frameLinks": []})"
                "\n";
     };
     QCOMPARE(tollendar::inspectFile(dir.filePath(name)), expected(QDir(dir.path()).absolutePath()));
@@ -967,7 +1017,7 @@ void TestSwfInspect::tool_data()
                                                           {Release, assign("k", "v\x1B") + getUrl("u", "w") + EndAction}}) +
                                         ShowFrame + EndTag, true);
     QTest::newRow("a button") << swf << 0 << QString();
-    QTest::newRow("cut short") << swf.chopped(1) << 1 << QStringLiteral("the file is cut short");
+    QTest::newRow("cut short") << swf.first(swf.size() / 2) << 1 << QStringLiteral("the file is cut short");
     QTest::newRow("not a SWF") << QByteArray("GIF89a") << 1 << QStringLiteral("it is not a SWF file");
     QTest::newRow("missing") << QByteArray() << 1 << QStringLiteral("the file does not exist");
 }
