@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -100,34 +101,35 @@ QByteArray inflateMovie(QByteArrayView packed, qsizetype wanted, bool bounded)
 
 // The LZMA data after a ZWS header (its 32-bit packed length, which players
 // pass over, then the five bytes of LZMA properties and the raw stream),
-// unpacked like inflateMovie. liblzma reads the older LZMA file form, whose
-// header is those properties and the unpacked size: given here from the
-// movie's header, since ZWS streams need not carry an end mark.
+// unpacked like inflateMovie. ZWS streams need not end with an end mark:
+// the output stops at the header's length, as it does in players; one with
+// the mark ends there, which players accept before that length too.
 QByteArray unpackLzmaMovie(QByteArrayView packed, qsizetype wanted, bool bounded)
 {
     constexpr qsizetype PackedLengthBytes = 4, PropertiesBytes = 5;
     if (packed.size() < PackedLengthBytes + PropertiesBytes)
         refuse(CutShort);
-    const qsizetype limit = wanted + (bounded ? 1 : 0);
-    QByteArray header = packed.sliced(PackedLengthBytes, PropertiesBytes).toByteArray();
+    const qsizetype limit = wanted + (bounded ? 1 : 0); // one byte more tells a movie beyond the bound
+    const QByteArrayView properties = packed.sliced(PackedLengthBytes, PropertiesBytes);
+    const QByteArrayView data = packed.sliced(PackedLengthBytes + PropertiesBytes);
+
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const std::uint8_t *>(properties.data()),
+                               std::size_t(properties.size())) != LZMA_OK)
+        refuse("the file is damaged (its compressed data is not a valid LZMA stream)");
+    const std::unique_ptr<void, void (*)(void *)> options(filters[0].options, std::free);
+    auto *lzmaOptions = static_cast<lzma_options_lzma *>(filters[0].options);
     // The dictionary never needs to be larger than the movie: a smaller one
     // reads the same stream, and a hostile header allocates nothing more.
-    ByteCursor properties(QByteArrayView(header).sliced(1), CutShort);
-    const std::uint32_t dictionary = properties.u32();
-    const auto cappedDictionary =
-        static_cast<std::uint32_t>(std::max<qsizetype>(4096, std::min<qsizetype>(dictionary, limit)));
-    for (int i = 0; i < 4; ++i)
-        header[1 + i] = static_cast<char>(cappedDictionary >> (8 * i));
-    for (int i = 0; i < 8; ++i)
-        header.append(static_cast<char>(static_cast<std::uint64_t>(limit) >> (8 * i)));
-    const QByteArray stream = header + packed.sliced(PackedLengthBytes + PropertiesBytes).toByteArray();
+    lzmaOptions->dict_size = static_cast<std::uint32_t>(
+        std::clamp<qsizetype>(limit, LZMA_DICT_SIZE_MIN, std::max<qsizetype>(LZMA_DICT_SIZE_MIN, lzmaOptions->dict_size)));
 
     lzma_stream lzma = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&lzma, UINT64_MAX) != LZMA_OK)
+    if (lzma_raw_decoder(&lzma, filters) != LZMA_OK)
         refuse(NoMemory);
     const std::unique_ptr<lzma_stream, void (*)(lzma_stream *)> end(&lzma, lzma_end);
-    lzma.next_in = reinterpret_cast<const std::uint8_t *>(stream.constData());
-    lzma.avail_in = static_cast<std::size_t>(stream.size());
+    lzma.next_in = reinterpret_cast<const std::uint8_t *>(data.data());
+    lzma.avail_in = static_cast<std::size_t>(data.size());
     QByteArray out(std::clamp<qsizetype>(limit, 0, 1024 * 1024), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < limit) {

@@ -20,8 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <lzma.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 
@@ -106,6 +109,30 @@ QByteArray movie(int version, const QByteArray &tags, bool compressed = false, c
     Bytes header;
     header.raw(compressed ? "CWS" : "FWS").u8(version).u32(quint32(8 + rest.size()));
     return header.data + (compressed ? qCompress(rest).sliced(4) : rest); // qCompress puts a length first
+}
+
+// The same movie as a ZWS file: liblzma's LZMA stream (with an end mark, or
+// without one as Flash writes them), its properties moved after the packed
+// length.
+QByteArray lzmaMovie(int version, const QByteArray &tags, bool endMark = true, const QByteArray &frame = Stage)
+{
+    const QByteArray rest = frame + Bytes().u16(12 << 8).u16(1).data + tags;
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.dict_size = 1 << 16;
+    options.ext_flags = endMark ? LZMA_LZMA1EXT_ALLOW_EOPM : 0;
+    options.ext_size_low = options.ext_size_high = 0; // the encoder takes no size
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    QByteArray packed(rest.size() + rest.size() / 2 + 1024, '\0');
+    std::size_t written = 0;
+    if (lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const std::uint8_t *>(rest.constData()),
+                               std::size_t(rest.size()), reinterpret_cast<std::uint8_t *>(packed.data()), &written,
+                               std::size_t(packed.size())) != LZMA_OK)
+        return {};
+    packed.truncate(qsizetype(written));
+    // The properties byte (lc, lp, pb) and the dictionary size.
+    const QByteArray properties = Bytes().u8((options.pb * 5 + options.lp) * 9 + options.lc).u32(options.dict_size).data;
+    return Bytes().raw("ZWS").u8(version).u32(quint32(8 + rest.size())).u32(quint32(packed.size())).raw(properties).raw(packed).data;
 }
 
 // Actions: a code, and from 0x80 on a 16-bit length and a body.
@@ -268,6 +295,17 @@ class TestSwfInspect : public QObject {
 private slots:
     void buttons_data();
     void buttons();
+    void values_data();
+    void values();
+    void kinds_data();
+    void kinds();
+    void frameActions_data();
+    void frameActions();
+    void headerLength_data();
+    void headerLength();
+    void lzma_data();
+    void lzma();
+    void lzmaBounded();
     void header_data();
     void header();
     void description_data();
@@ -443,6 +481,305 @@ void TestSwfInspect::buttons()
     // The same bytes compressed.
     QCOMPARE(inspect(movie(8, tags + ShowFrame + EndTag, true)),
              line(buttons, R"("version": 8, "compressed": true, "width": 100, "height": 50, "background": "#FFFFFF")"));
+}
+
+// A push of one value of the given type and body.
+QByteArray pushValue(int type, const QByteArray &body = {})
+{
+    return action(0x96, Bytes().u8(type).raw(body).data);
+}
+
+QByteArray pushDouble(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return pushValue(6, Bytes().u32(quint32(bits >> 32)).u32(quint32(bits)).data); // the high half first
+}
+
+QByteArray pushFloat(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return pushValue(1, Bytes().u32(bits).data);
+}
+
+// Values pushed and assigned (or declared with var), as a player sends them.
+void TestSwfInspect::values_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("actions");
+    QTest::addColumn<QByteArray>("fields");
+
+    const QByteArray defineLocal = action(0x3C), defineLocal2 = action(0x41), setVariable = action(0x1D);
+    QTest::newRow("var with a string, var with an integer")
+        << 8 << push({"value1", "string"}) + defineLocal + push({"value2"}) + pushValue(7, Bytes().u32(2).data) + defineLocal
+        << QByteArray(R"([["value1", "string"], ["value2", "2"]])");
+    QTest::newRow("var without a value: undefined")
+        << 8 << push({"w"}) + defineLocal2 << QByteArray(R"([["w", "undefined"]])");
+    QTest::newRow("var without a value before SWF 7: empty")
+        << 6 << push({"w"}) + defineLocal2 << QByteArray(R"([["w", ""]])");
+    QTest::newRow("var without a value keeps one set before")
+        << 8 << assign("w", "1") + push({"w"}) + defineLocal2 << QByteArray(R"([["w", "1"]])");
+    QTest::newRow("var of a name known at run time")
+        << 8 << push({"n"}) + action(0x1C) + defineLocal2 << QByteArray(R"([[null, null]])");
+    QTest::newRow("negative integer")
+        << 8 << push({"i"}) + pushValue(7, Bytes().u32(0xFFFFFFF6).data) + setVariable << QByteArray(R"([["i", "-10"]])");
+    QTest::newRow("booleans")
+        << 8 << push({"t"}) + pushValue(5, "\x01") + setVariable + push({"f"}) + pushValue(5, QByteArray(1, '\0')) + setVariable
+        << QByteArray(R"([["t", "true"], ["f", "false"]])");
+    QTest::newRow("booleans in SWF 4: 1 and 0")
+        << 4 << push({"t"}) + pushValue(5, "\x01") + setVariable + push({"f"}) + pushValue(5, QByteArray(1, '\0')) + setVariable
+        << QByteArray(R"([["t", "1"], ["f", "0"]])");
+    QTest::newRow("null and undefined")
+        << 8 << push({"n"}) + pushValue(2) + setVariable + push({"u"}) + pushValue(3) + defineLocal
+        << QByteArray(R"([["n", "null"], ["u", "undefined"]])");
+    QTest::newRow("undefined before SWF 7: empty")
+        << 6 << push({"u"}) + pushValue(3) + setVariable << QByteArray(R"([["u", ""]])");
+    QTest::newRow("a register: known at run time")
+        << 8 << push({"r"}) + pushValue(4, "\x01") + setVariable << QByteArray(R"([["r", null]])");
+    QTest::newRow("a float as a double of its value")
+        << 8 << push({"a"}) + pushFloat(1.5f) + setVariable + push({"b"}) + pushFloat(0.1f) + setVariable
+        << QByteArray(R"([["a", "1.5"], ["b", "0.100000001490116"]])");
+    // Doubles: 15 significant digits, an exponent from 1e15 up and below 1e-5.
+    const struct {
+        const char *name;
+        double value;
+        const char *text;
+    } doubles[] = {
+        {"a fraction", 2.5, "2.5"},
+        {"a negative fraction", -3.25, "-3.25"},
+        {"a tenth", 0.1, "0.1"},
+        {"a third: 15 digits", 1.0 / 3, "0.333333333333333"},
+        {"two thirds: the 15th rounded", 2.0 / 3, "0.666666666666667"},
+        {"a whole double", 2.0, "2"},
+        {"a whole double beyond 32 bits", 4294967296.0, "4294967296"},
+        {"a fraction beyond 32 bits", 4294967296.5, "4294967296.5"},
+        {"just below 1e15", 999999999999999.0, "999999999999999"},
+        {"1e15", 1e15, "1e+15"},
+        {"beyond 1e15", 1.2345678901234567e20, "1.23456789012346e+20"},
+        {"1e-5", 0.00001, "0.00001"},
+        {"below 1e-5", 0.0000015, "1.5e-6"},
+        {"-0", -0.0, "0"},
+        {"NaN", std::nan(""), "NaN"},
+        {"infinity", HUGE_VAL, "Infinity"},
+        {"minus infinity", -HUGE_VAL, "-Infinity"},
+    };
+    for (const auto &d : doubles)
+        QTest::addRow("double: %s", d.name) << 8 << push({"d"}) + pushDouble(d.value) + setVariable
+                                            << QByteArray(R"([["d", ")" + QByteArray(d.text) + R"("]])");
+}
+
+void TestSwfInspect::values()
+{
+    QFETCH(int, version);
+    QFETCH(QByteArray, actions);
+    QFETCH(QByteArray, fields);
+    const QByteArray json = inspect(movie(version, buttonOn(Release, actions + push({"u", "_blank"}) + getUrl2(0x02) + EndAction) + EndTag));
+    const QByteArray head = R"("version": )" + QByteArray::number(version) +
+                            R"(, "compressed": false, "width": 100, "height": 50, "background": "#FFFFFF")";
+    QCOMPARE(json, line(R"([{"condition": "release", "url": "u", "window": "_blank", "method": "POST", "fields": )" + fields +
+                            R"(, "kind": "link"}])", head));
+}
+
+// What a GetURL or GetURL2 does, as players decide it: the load flags
+// first, then a level target, else a page in a window.
+void TestSwfInspect::kinds_data()
+{
+    QTest::addColumn<QByteArray>("actions");
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("GetURL2 into a window") << push({"u", "_blank"}) + getUrl2(0x02) << QByteArray(R"("_blank")") << QByteArray(R"("link")");
+    QTest::newRow("GetURL2 into a frame") << push({"u", "main"}) + getUrl2(0x00) << QByteArray(R"("main")") << QByteArray(R"("link")");
+    QTest::newRow("loadVariables into a clip") << push({"vars.txt", "/clip"}) + getUrl2(0xC0) << QByteArray(R"("/clip")") << QByteArray(R"("loadVariables")");
+    QTest::newRow("loadVariablesNum into a level") << push({"vars.txt", "_level0"}) + getUrl2(0x80) << QByteArray(R"("_level0")") << QByteArray(R"("loadVariables")");
+    QTest::newRow("loadVariables by POST") << push({"vars.txt", ""}) + getUrl2(0x82) << QByteArray(R"("")") << QByteArray(R"("loadVariables")");
+    QTest::newRow("loadMovie into a clip") << push({"m.swf", "/clip"}) + getUrl2(0x40) << QByteArray(R"("/clip")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("loadMovieNum: GetURL2 to a level") << push({"m.swf", "_level2"}) + getUrl2(0x00) << QByteArray(R"("_level2")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL to a level") << getUrl("m.swf", "_level10") << QByteArray(R"("_level10")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL to a negative level") << getUrl("m.swf", "_level-1") << QByteArray(R"("_level-1")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("_level without a number is a window") << getUrl("u", "_level") << QByteArray(R"("_level")") << QByteArray(R"("link")");
+    QTest::newRow("_level and letters is a window") << getUrl("u", "_levelx") << QByteArray(R"("_levelx")") << QByteArray(R"("link")");
+    QTest::newRow("_level and a number beyond 32 bits is a window") << getUrl("u", "_level99999999999") << QByteArray(R"("_level99999999999")") << QByteArray(R"("link")");
+    QTest::newRow("GetURL into a window") << getUrl("u", "_self") << QByteArray(R"("_self")") << QByteArray(R"("link")");
+    QTest::newRow("a target known at run time") << push({"u", "t"}) + action(0x1C) + getUrl2(0x01) << QByteArray("null") << QByteArray("null");
+    QTest::newRow("loadMovie into a clip known at run time") << push({"u", "t"}) + action(0x1C) + getUrl2(0x40) << QByteArray("null") << QByteArray(R"("loadMovie")");
+}
+
+void TestSwfInspect::kinds()
+{
+    QFETCH(QByteArray, actions);
+    QFETCH(QByteArray, window);
+    QFETCH(QByteArray, kind);
+    const QJsonObject link = parsed(inspect(movie(8, buttonOn(Release, actions + EndAction) + EndTag)))
+                                 .value(QLatin1String("buttons")).toArray()[0].toObject();
+    QCOMPARE(QJsonDocument(QJsonArray{link.value(QLatin1String("window"))}).toJson(QJsonDocument::Compact),
+             "[" + window + "]");
+    QCOMPARE(QJsonDocument(QJsonArray{link.value(QLatin1String("kind"))}).toJson(QJsonDocument::Compact), "[" + kind + "]");
+    QCOMPARE(link.keys().size(), 6);
+}
+
+// What the timelines run as they play: the same entries as a button's.
+void TestSwfInspect::frameActions_data()
+{
+    QTest::addColumn<QByteArray>("tags");
+    QTest::addColumn<int>("avm");
+    QTest::addColumn<QByteArray>("frameLinks");
+
+    const QByteArray doAction = tag(12, assign("k", "v") + getUrl("http://f.example/", "_blank") + EndAction);
+    const QByteArray entry = R"({"condition": "frame:1", "url": "http://f.example/", "window": "_blank", "method": "NONE", )"
+                             R"("fields": [["k", "v"]], "kind": "link"})";
+    QTest::newRow("a getURL in frame 1") << doAction << 1 << "[" + entry + "]";
+    QTest::newRow("frames counted by ShowFrame")
+        << ShowFrame + ShowFrame + tag(12, push({"u", "_level1"}) + getUrl2(0x00) + EndAction) << 1
+        << QByteArray(R"([{"condition": "frame:3", "url": "u", "window": "_level1", "method": "NONE", "fields": [], "kind": "loadMovie"}])");
+    QTest::newRow("a sprite's frames")
+        << tag(39, Bytes().u16(7).u16(2).raw(ShowFrame).raw(tag(12, getUrl("s", "_top") + EndAction)).raw(ShowFrame).raw(EndTag).data) +
+               tag(12, getUrl("m", "_top") + EndAction)
+        << 1
+        << QByteArray(R"([{"condition": "sprite:7/frame:2", "url": "s", "window": "_top", "method": "NONE", "fields": [], "kind": "link"}, )"
+                      R"({"condition": "frame:1", "url": "m", "window": "_top", "method": "NONE", "fields": [], "kind": "link"}])");
+    QTest::newRow("a sprite's initialisation")
+        << tag(59, Bytes().u16(5).raw(push({"vars.txt", "_root"}) + getUrl2(0x81) + EndAction).data) << 1
+        << QByteArray(R"([{"condition": "initAction:5", "url": "vars.txt", "window": "_root", "method": "GET", "fields": [], "kind": "loadVariables"}])");
+    QTest::newRow("a sprite in a sprite is passed over, as players do")
+        << tag(39, Bytes().u16(7).u16(1).raw(tag(39, Bytes().u16(8).u16(1).raw(tag(12, getUrl("deep", "") + EndAction)).raw(EndTag).data))
+                   .raw(EndTag).data)
+        << 1 << QByteArray("[]");
+    QTest::newRow("a sprite's actions stop at its End tag")
+        << tag(39, Bytes().u16(7).u16(1).raw(EndTag).raw(tag(12, getUrl("after", "") + EndAction)).data) << 1 << QByteArray("[]");
+    QTest::newRow("ActionScript 3: FileAttributes first with its flag")
+        << tag(69, Bytes().u32(0x08).data) + tag(82, QByteArray("\x01\x00\x00\x00abc\x00", 8)) << 2 << QByteArray("[]");
+    QTest::newRow("FileAttributes without the flag") << tag(69, Bytes().u32(0x01).data) + doAction << 1 << "[" + entry + "]";
+    QTest::newRow("FileAttributes not first: not taken")
+        << tag(9, QByteArray("\x00\x00\x00", 3)) + tag(69, Bytes().u32(0x08).data) << 1 << QByteArray("[]");
+}
+
+void TestSwfInspect::frameActions()
+{
+    QFETCH(QByteArray, tags);
+    QFETCH(int, avm);
+    QFETCH(QByteArray, frameLinks);
+    const QByteArray json = inspect(movie(9, tags + EndTag));
+    const QByteArray head = R"({"file": "button.swf", "version": 9, "compressed": false, "width": 100, "height": 50, )";
+    QVERIFY2(json.startsWith(head), json.constData());
+    QCOMPARE(json.sliced(json.indexOf(R"("buttons")")),
+             R"("buttons": [], "avm": )" + QByteArray::number(avm) + R"(, "frameLinks": )" + frameLinks + "}\n");
+}
+
+// Players read at most the length the header gives, and what there is when
+// the file holds less.
+void TestSwfInspect::headerLength_data()
+{
+    QTest::addColumn<QByteArray>("swf");
+    QTest::addColumn<QByteArray>("urls"); // of the buttons read, in order
+
+    const QByteArray two = buttonOn(Release, getUrl("first", "") + EndAction) + buttonOn(Release, getUrl("second", "") + EndAction);
+    const auto withLength = [](QByteArray swf, quint32 length) {
+        swf.replace(4, 4, Bytes().u32(length).data);
+        return swf;
+    };
+    const QByteArray whole = movie(8, two + ShowFrame + EndTag);
+    QTest::newRow("a header 400 bytes longer than the file") << withLength(whole, quint32(whole.size() + 400)) << QByteArray("first second");
+    QTest::newRow("a header longer than the file, no End tag")
+        << withLength(movie(8, two), quint32(movie(8, two).size() + 400)) << QByteArray("first second");
+    const qsizetype firstEnds = 8 + Stage.size() + 4 + buttonOn(Release, getUrl("first", "") + EndAction).size();
+    QTest::newRow("bytes after the header's length are not read") << withLength(whole, quint32(firstEnds)) << QByteArray("first");
+    QTest::newRow("a header over 256 MiB on a small file") << withLength(whole, 256 * 1024 * 1024 + 1) << QByteArray("first second");
+    const QByteArray packed = movie(8, two + ShowFrame + EndTag, true);
+    QTest::newRow("compressed: a header longer than the stream") << withLength(packed, quint32(whole.size() + 400)) << QByteArray("first second");
+    QTest::newRow("compressed: what inflates after the header's length is not read")
+        << withLength(packed, quint32(firstEnds)) << QByteArray("first");
+    QTest::newRow("compressed: a header of 4 GiB on a small stream") << withLength(packed, 0xFFFFFFFF) << QByteArray("first second");
+    QTest::newRow("compressed: bytes after the zlib stream") << packed + "trailing bytes" << QByteArray("first second");
+    QTest::newRow("LZMA: a header longer than the stream")
+        << withLength(lzmaMovie(13, two + ShowFrame + EndTag), quint32(whole.size() + 400)) << QByteArray("first second");
+    QTest::newRow("LZMA: what unpacks after the header's length is not read")
+        << withLength(lzmaMovie(13, two + ShowFrame + EndTag, false), quint32(firstEnds)) << QByteArray("first");
+}
+
+void TestSwfInspect::headerLength()
+{
+    QFETCH(QByteArray, swf);
+    QFETCH(QByteArray, urls);
+    QStringList read;
+    for (const QJsonValue &button : parsed(inspect(swf)).value(QLatin1String("buttons")).toArray())
+        read.append(button.toObject().value(QLatin1String("url")).toString());
+    QCOMPARE(read.join(QLatin1Char(' ')).toUtf8(), urls);
+}
+
+// ZWS files: the same reading as FWS, the LZMA stream with or without its
+// end mark; damage is refused with one reason.
+void TestSwfInspect::lzma_data()
+{
+    QTest::addColumn<QByteArray>("swf");
+    QTest::addColumn<QString>("reason"); // empty: read as the FWS form of the same movie
+
+    const QByteArray tags = tag(9, QByteArray("\x10\x20\x30", 3)) + otherTags() +
+                            buttonOn(Release, assign("k", "v") + push({"u", "_blank"}) + getUrl2(0x02) + EndAction) + ShowFrame + EndTag;
+    QTest::newRow("with an end mark") << lzmaMovie(13, tags, true) << QString();
+    QTest::newRow("without an end mark, as Flash writes them") << lzmaMovie(13, tags, false) << QString();
+    QTest::newRow("version 8") << lzmaMovie(8, tags, false) << QString();
+    QByteArray damaged = lzmaMovie(13, tags, false);
+    for (qsizetype i = 20; i < damaged.size(); ++i)
+        damaged[i] = static_cast<char>(0xFF);
+    QTest::newRow("a damaged stream") << damaged << QStringLiteral("the file is damaged (its compressed data is not a valid LZMA stream)");
+    QByteArray badProperties = lzmaMovie(13, tags);
+    badProperties[12] = static_cast<char>(0xFF); // lc, lp, pb beyond their ranges
+    QTest::newRow("properties out of range") << badProperties << QStringLiteral("the file is damaged (its compressed data is not a valid LZMA stream)");
+    const QByteArray whole = lzmaMovie(13, tags, false);
+    QTest::newRow("cut in the middle") << whole.first(whole.size() / 2) << QStringLiteral("the file is cut short");
+}
+
+void TestSwfInspect::lzma()
+{
+    QFETCH(QByteArray, swf);
+    QFETCH(QString, reason);
+    QVERIFY(swf.startsWith("ZWS"));
+    if (!reason.isEmpty()) {
+        QCOMPARE(reasonOf(swf), QStringLiteral("Could not read button.swf: ") + reason);
+        return;
+    }
+    const int version = swf[3];
+    QByteArray plain = inspect(movie(version, tag(9, QByteArray("\x10\x20\x30", 3)) + otherTags() +
+                                                   buttonOn(Release, assign("k", "v") + push({"u", "_blank"}) + getUrl2(0x02) + EndAction) +
+                                                   ShowFrame + EndTag));
+    plain.replace(R"("compressed": false)", R"("compressed": true)");
+    QCOMPARE(inspect(swf), plain);
+}
+
+// An LZMA movie that unpacks beyond the bound is refused; its header's
+// length alone allocates nothing.
+void TestSwfInspect::lzmaBounded()
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 0);
+    options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+    options.ext_size_low = options.ext_size_high = 0;
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    QCOMPARE(lzma_raw_encoder(&stream, filters), LZMA_OK);
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray packed;
+    for (int i = 0; i <= 257; ++i) {
+        stream.next_in = reinterpret_cast<const std::uint8_t *>(zeros.constData());
+        stream.avail_in = i == 257 ? 0 : std::size_t(zeros.size());
+        lzma_ret result;
+        do {
+            std::uint8_t out[65536];
+            stream.next_out = out;
+            stream.avail_out = sizeof out;
+            result = lzma_code(&stream, i == 257 ? LZMA_FINISH : LZMA_RUN);
+            packed.append(reinterpret_cast<const char *>(out), qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0 || (i == 257 && result == LZMA_OK));
+    }
+    lzma_end(&stream);
+    const QByteArray properties = Bytes().u8((options.pb * 5 + options.lp) * 9 + options.lc).u32(options.dict_size).data;
+    const auto zws = [&](quint32 length) {
+        return Bytes().raw("ZWS").u8(13).u32(length).u32(quint32(packed.size())).raw(properties).raw(packed).data;
+    };
+    QCOMPARE(reasonOf(zws(0xFFFFFFFF)), QStringLiteral("Could not read button.swf: the movie unpacks to more than 256 MiB, more than is read here"));
+    const QJsonObject small = parsed(inspect(zws(100)));
+    QCOMPARE(small.value(QLatin1String("width")).toInt(-1), 0);
 }
 
 void TestSwfInspect::header_data()
