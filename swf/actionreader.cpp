@@ -2,6 +2,7 @@
 
 #include "swf/codes.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -135,32 +136,55 @@ float floatOf(ByteCursor &body)
     return value;
 }
 
-// "_level" and an integer: a target that players load a movie into.
-bool isLevel(const QString &target)
+const QLatin1String LevelPrefix("_level");
+
+// GetURL's target "_level" and more: a movie loaded into a level (a number
+// players cannot read loads nothing), never a page.
+bool isGetUrlLevel(const QString &target)
 {
-    static const QLatin1String prefix("_level");
-    if (!target.startsWith(prefix))
-        return false;
-    const QStringView number = QStringView(target).sliced(prefix.size());
-    const QStringView digits = number.startsWith(u'+') || number.startsWith(u'-') ? number.sliced(1) : number;
-    bool fits = false;
-    (void)number.toInt(&fits); // a 32-bit level number
-    return fits && !digits.isEmpty() &&
-           std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return target.size() > LevelPrefix.size() && target.startsWith(LevelPrefix);
 }
 
-// GetURL2's flags decide first: variables loaded, or a movie into a clip;
-// else a level target loads a movie, and any other target opens a page.
+// GetURL2's level: "_level" alone is level 0; after it a number as players
+// read one (a sign, digits with a point and an exponent, inf or NaN),
+// truncated to a whole level, which must not be negative.
+bool isGetUrl2Level(const QString &target)
+{
+    if (!target.startsWith(LevelPrefix))
+        return false;
+    const QString number = target.sliced(LevelPrefix.size());
+    if (number.isEmpty())
+        return true;
+    static const QRegularExpression numeral(QStringLiteral("^[+-]?(?:(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?|(?i:inf|infinity|nan))$"));
+    if (!numeral.match(number).hasMatch())
+        return false;
+    const QStringView digits = QStringView(number).sliced(number.startsWith(u'+') || number.startsWith(u'-') ? 1 : 0);
+    if (digits.compare(u"nan", Qt::CaseInsensitive) == 0)
+        return true; // NaN makes level 0
+    if (digits.startsWith(u'i', Qt::CaseInsensitive))
+        return !number.startsWith(u'-');
+    bool fits = false;
+    const double level = number.toDouble(&fits);
+    return fits ? level > -1 : !number.startsWith(u'-'); // beyond a double: infinite
+
+}
+
+// As players decide it: the load-variables flag loads into a clip or a level
+// and otherwise opens a page with the variables; the load-target flag loads
+// a movie into a clip; a level target loads a movie there; any other target
+// opens a page.
 LinkKind kindOf(std::uint8_t flags, const ActionText &window)
 {
     const GetUrl2 getUrl2 = GetUrl2::fromFlags(flags);
-    if (getUrl2.loadVariables)
+    if (getUrl2.loadVariables && getUrl2.loadTarget)
         return LinkKind::LoadVariables;
     if (getUrl2.loadTarget)
         return LinkKind::LoadMovie;
     if (!window)
         return LinkKind::Unknown;
-    return isLevel(*window) ? LinkKind::LoadMovie : LinkKind::Link;
+    if (isGetUrl2Level(*window))
+        return getUrl2.loadVariables ? LinkKind::LoadVariables : LinkKind::LoadMovie;
+    return LinkKind::Link;
 }
 
 GetUrl2::Method methodOf(std::uint8_t flags)
@@ -266,7 +290,7 @@ void ActionReader::run(ByteCursor list, const QString &condition, std::vector<Bu
         case ActionCode::GetUrl: { // both strings in the record
             const QString url = decodeText(body.string(), version_);
             const QString window = decodeText(body.string(), version_);
-            const LinkKind kind = isLevel(window) ? LinkKind::LoadMovie : LinkKind::Link;
+            const LinkKind kind = isGetUrlLevel(window) ? LinkKind::LoadMovie : LinkKind::Link;
             addLink(links, {condition, url, window, GetUrl2::Method::None, fields, kind}, fieldsText);
             break;
         }

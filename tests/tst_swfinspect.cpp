@@ -581,7 +581,7 @@ void TestSwfInspect::values()
                             R"(, "kind": "link"}])", head));
 }
 
-// What a GetURL or GetURL2 does, as players decide it: the load flags
+// What a GetURL or GetURL2 does, as Ruffle decides it: the load flags
 // first, then a level target, else a page in a window.
 void TestSwfInspect::kinds_data()
 {
@@ -592,16 +592,25 @@ void TestSwfInspect::kinds_data()
     QTest::newRow("GetURL2 into a frame") << push({"u", "main"}) + getUrl2(0x00) << QByteArray(R"("main")") << QByteArray(R"("link")");
     QTest::newRow("loadVariables into a clip") << push({"vars.txt", "/clip"}) + getUrl2(0xC0) << QByteArray(R"("/clip")") << QByteArray(R"("loadVariables")");
     QTest::newRow("loadVariablesNum into a level") << push({"vars.txt", "_level0"}) + getUrl2(0x80) << QByteArray(R"("_level0")") << QByteArray(R"("loadVariables")");
-    QTest::newRow("loadVariables by POST") << push({"vars.txt", ""}) + getUrl2(0x82) << QByteArray(R"("")") << QByteArray(R"("loadVariables")");
+    QTest::newRow("load-variables flag without a clip or level: a page with the variables")
+        << push({"page.html", "_blank"}) + getUrl2(0x82) << QByteArray(R"("_blank")") << QByteArray(R"("link")");
     QTest::newRow("loadMovie into a clip") << push({"m.swf", "/clip"}) + getUrl2(0x40) << QByteArray(R"("/clip")") << QByteArray(R"("loadMovie")");
     QTest::newRow("loadMovieNum: GetURL2 to a level") << push({"m.swf", "_level2"}) + getUrl2(0x00) << QByteArray(R"("_level2")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL2 to _level alone: level 0") << push({"m.swf", "_level"}) + getUrl2(0x00) << QByteArray(R"("_level")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL2 to a fractional level") << push({"m.swf", "_level1.5"}) + getUrl2(0x00) << QByteArray(R"("_level1.5")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL2 to level -0.5: level 0") << push({"m.swf", "_level-0.5"}) + getUrl2(0x00) << QByteArray(R"("_level-0.5")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL2 to level -1: a window") << push({"u", "_level-1"}) + getUrl2(0x00) << QByteArray(R"("_level-1")") << QByteArray(R"("link")");
+    QTest::newRow("GetURL2 to _level and letters: a window") << push({"u", "_levelx"}) + getUrl2(0x00) << QByteArray(R"("_levelx")") << QByteArray(R"("link")");
+    QTest::newRow("GetURL2 to _level and a blank: a window") << push({"u", "_level 1"}) + getUrl2(0x00) << QByteArray(R"("_level 1")") << QByteArray(R"("link")");
+    QTest::newRow("GetURL2 to a level beyond 32 bits") << push({"m.swf", "_level99999999999"}) + getUrl2(0x00) << QByteArray(R"("_level99999999999")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL2 to level NaN: level 0") << push({"m.swf", "_levelNaN"}) + getUrl2(0x00) << QByteArray(R"("_levelNaN")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL2 to level -inf: a window") << push({"u", "_level-inf"}) + getUrl2(0x00) << QByteArray(R"("_level-inf")") << QByteArray(R"("link")");
     QTest::newRow("GetURL to a level") << getUrl("m.swf", "_level10") << QByteArray(R"("_level10")") << QByteArray(R"("loadMovie")");
-    QTest::newRow("GetURL to a negative level") << getUrl("m.swf", "_level-1") << QByteArray(R"("_level-1")") << QByteArray(R"("loadMovie")");
-    QTest::newRow("_level without a number is a window") << getUrl("u", "_level") << QByteArray(R"("_level")") << QByteArray(R"("link")");
-    QTest::newRow("_level and letters is a window") << getUrl("u", "_levelx") << QByteArray(R"("_levelx")") << QByteArray(R"("link")");
-    QTest::newRow("_level and a number beyond 32 bits is a window") << getUrl("u", "_level99999999999") << QByteArray(R"("_level99999999999")") << QByteArray(R"("link")");
+    QTest::newRow("GetURL to _level and more, a number or not") << getUrl("m.swf", "_levelx") << QByteArray(R"("_levelx")") << QByteArray(R"("loadMovie")");
+    QTest::newRow("GetURL to _level alone: a window") << getUrl("u", "_level") << QByteArray(R"("_level")") << QByteArray(R"("link")");
     QTest::newRow("GetURL into a window") << getUrl("u", "_self") << QByteArray(R"("_self")") << QByteArray(R"("link")");
     QTest::newRow("a target known at run time") << push({"u", "t"}) + action(0x1C) + getUrl2(0x01) << QByteArray("null") << QByteArray("null");
+    QTest::newRow("load-variables flag, a target known at run time") << push({"u", "t"}) + action(0x1C) + getUrl2(0x80) << QByteArray("null") << QByteArray("null");
     QTest::newRow("loadMovie into a clip known at run time") << push({"u", "t"}) + action(0x1C) + getUrl2(0x40) << QByteArray("null") << QByteArray(R"("loadMovie")");
 }
 
@@ -639,7 +648,7 @@ void TestSwfInspect::frameActions_data()
         << QByteArray(R"([{"condition": "sprite:7/frame:2", "url": "s", "window": "_top", "method": "NONE", "fields": [], "kind": "link"}, )"
                       R"({"condition": "frame:1", "url": "m", "window": "_top", "method": "NONE", "fields": [], "kind": "link"}])");
     QTest::newRow("a sprite's initialisation")
-        << tag(59, Bytes().u16(5).raw(push({"vars.txt", "_root"}) + getUrl2(0x81) + EndAction).data) << 1
+        << tag(59, Bytes().u16(5).raw(push({"vars.txt", "_root"}) + getUrl2(0xC1) + EndAction).data) << 1
         << QByteArray(R"([{"condition": "initAction:5", "url": "vars.txt", "window": "_root", "method": "GET", "fields": [], "kind": "loadVariables"}])");
     QTest::newRow("a sprite in a sprite is passed over, as players do")
         << tag(39, Bytes().u16(7).u16(1).raw(tag(39, Bytes().u16(8).u16(1).raw(tag(12, getUrl("deep", "") + EndAction)).raw(EndTag).data))

@@ -51,12 +51,26 @@ function conditionName(conditions) {
 // GET bit, and its method holds the players' load-variables (2) and
 // load-target (1) bits.
 const methodOf = (action) => ["NONE", "GET", "POST", "NONE"][(action.loadTarget ? 2 : 0) + (action.loadVariables ? 1 : 0)];
-const levelTarget = (target) => /^_level[+-]?\d+$/.test(target) && Math.abs(Number(target.slice(6))) <= 2 ** 31;
+// What Ruffle does with a target: GetURL loads into a level for "_level"
+// and more; GetURL2 for "_level" alone (level 0) or followed by a number as
+// Rust reads a float, truncated to a level that is not negative.
+const getUrlLevel = (target) => target.startsWith("_level") && target.length > 6;
+function getUrl2Level(target) {
+  if (!target.startsWith("_level")) return false;
+  const rest = target.slice(6);
+  if (rest === "") return true;
+  if (!/^[+-]?(?:(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|inf|infinity|nan)$/i.test(rest)) return false;
+  const word = rest.replace(/^[+-]/, "").toLowerCase();
+  const value = word === "nan" ? NaN : word.startsWith("inf") ? (rest.startsWith("-") ? -Infinity : Infinity) : Number(rest);
+  return Number.isNaN(value) || Math.trunc(value) >= 0 || value > -1;
+}
 function kindOf(action, window) {
-  if (action.method & 2) return "loadVariables";
-  if (action.method & 1) return "loadMovie";
+  const loadVariables = (action.method & 2) !== 0, loadTarget = (action.method & 1) !== 0;
+  if (loadVariables && loadTarget) return "loadVariables";
+  if (loadTarget) return "loadMovie";
   if (window === null) return null;
-  return levelTarget(window) ? "loadMovie" : "link";
+  if (getUrl2Level(window)) return loadVariables ? "loadVariables" : "loadMovie";
+  return "link";
 }
 
 // A number as AVM1 writes it: integers as they are; else 15 significant
@@ -151,7 +165,7 @@ export function linksOf(condition, actionBytes, version) {
         break;
       }
       case Action.GetUrl:
-        link(action.url, action.target, "NONE", levelTarget(action.target) ? "loadMovie" : "link");
+        link(action.url, action.target, "NONE", getUrlLevel(action.target) ? "loadMovie" : "link");
         break;
       default:
         throw new Error(`avm1-parser read ${JSON.stringify(action)}, which this test does not run`);
