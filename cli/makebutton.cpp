@@ -2,6 +2,7 @@
 
 #include "cli/console.h"
 #include "files/buttonfile.h"
+#include "files/buttonwarnings.h"
 #include "files/desktopopen.h"
 #include "files/picturelookup.h"
 #include "files/programfolder.h"
@@ -35,6 +36,21 @@ void refuseOverwrites(const QList<RunFile> &files)
     }
 }
 
+// Each value the payment service cannot take: a warning line, or with
+// --strict the button's failure, all of them in its one line.
+void checkPaymentValues(const ButtonSettings &settings, const QString &buttonFile, bool strict)
+{
+    const QStringList problems = paymentServiceProblems(settings);
+    if (problems.isEmpty())
+        return;
+    if (strict)
+        throw Error(QStringLiteral("%1: %2 (--strict: the payment service cannot take %3)")
+                        .arg(shownPath(buttonFile), problems.join(QLatin1String("; ")),
+                             problems.size() == 1 ? QLatin1String("this value") : QLatin1String("these values")));
+    for (const QString &problem : problems)
+        writeText(stderr, failureLine(QStringLiteral("warning: %1: %2").arg(shownPath(buttonFile), problem)));
+}
+
 void printWritten(const QString &path)
 {
     writeText(stdout, shownPath(path) + QLatin1Char('\n'));
@@ -52,6 +68,7 @@ void makeButton(const MakeOptions &options, const QString &programFolder, const 
 {
     ButtonSettings settings;
     settings.setTexts(readButtonFile(buttonFile));
+    checkPaymentValues(settings, buttonFile, options.strict);
     settings.PanelSWFBackColor = options.background;
     settings.javascript = options.javascript;
     settings.But_Name = resolvePicture(settings.But_Name, programFolder);
