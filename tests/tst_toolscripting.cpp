@@ -241,6 +241,12 @@ void TestToolScripting::paymentWarnings()
     QVERIFY2(!holdsControls(escaped.err) && escaped.err.contains(QLatin1String("\\x1B[2J")), qPrintable(escaped.err));
     // A button the service takes gives none.
     QCOMPARE(runTool({"--html", dir_.filePath("a.tnd"), dir.filePath("a.swf")}, dir_.path()).err, QString());
+    // A button that fails for another reason fails with its one line.
+    QVERIFY(writeFile(dir.filePath("lost.tnd"), QByteArray(Unacceptable).replace("pic.jpg", "lost.jpg")));
+    const Finished lost = runTool({"lost.tnd", "lost.swf"}, dir.path());
+    QCOMPARE(lost.exitCode, 1);
+    QCOMPARE(lost.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(lost.err.contains(QLatin1String("lost.jpg")) && !lost.err.contains(QLatin1String("warning")), qPrintable(lost.err));
 }
 
 void TestToolScripting::strictRefuses()
