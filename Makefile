@@ -62,7 +62,9 @@ screenshots: build
 
 # The Windows build: the same sources cross-built with mingw-w64 against a Qt
 # built once per machine from Debian's sources (scripts/build-windows-deps),
-# liblzma likewise (scripts/build-windows-xz), the folder build-windows/bin/ and the download build-windows/tollendar-windows.zip.
+# liblzma likewise (scripts/build-windows-xz, named to CMake outside the
+# tool chain's search roots), the folder build-windows/bin/ and the download
+# build-windows/tollendar-windows.zip.
 # It takes the help documents from the Linux build.
 deps-windows:
 	@scripts/install-deps --windows
@@ -72,7 +74,8 @@ windows: build deps-windows
 	if [ "$$(cat $(WINDOWS_BUILD)/.qt-prefix 2>/dev/null)" != "$$prefix" ]; then \
 	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; fi && \
 	cmake --no-warn-unused-cli -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
-	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix;$$xz" -DQT_HOST_PATH=/usr \
+	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DQT_HOST_PATH=/usr \
+	  -DLIBLZMA_INCLUDE_DIR="$$xz/include" -DLIBLZMA_LIBRARY="$$xz/lib/liblzma.a" \
 	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" $(CMAKE_ARGS) >/dev/null && \
 	echo "$$prefix" > $(WINDOWS_BUILD)/.qt-prefix
 	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)

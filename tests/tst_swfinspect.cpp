@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -326,6 +327,8 @@ private slots:
     void writerRoundTrip();
     void tool_data();
     void tool();
+    void corpusAsRecorded_data();
+    void corpusAsRecorded();
     void cursorFields();
     void cursorBounds_data();
     void cursorBounds();
@@ -1391,6 +1394,40 @@ void TestSwfInspect::tool()
         QCOMPARE(out, QString());
         QCOMPARE(err, QStringLiteral("tollendar-make: Could not read %1: %2\n").arg(QDir::toNativeSeparators(path), reason));
     }
+}
+
+// The tool on the reader's seed files, byte for byte the lines recorded in
+// tests/data/inspect (the browser test checks those against swf-parser and
+// avm1-parser), the file named by its bare name: the same on every system,
+// the Windows tool under Wine included.
+void TestSwfInspect::corpusAsRecorded_data()
+{
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QString>("recorded");
+    const QDir recorded(QStringLiteral(TOLLENDAR_TEST_DATA_DIR "/inspect"));
+    const QStringList names = recorded.entryList({QStringLiteral("*.json")}, QDir::Files);
+    QVERIFY(names.size() >= 8);
+    for (const QString &name : names) {
+        const QString seed = name.chopped(5) + QStringLiteral(".swf");
+        QTest::newRow(qPrintable(seed)) << QStringLiteral(TOLLENDAR_TEST_DATA_DIR "/../../fuzz/corpus/swfreader/") + seed
+                                        << recorded.filePath(name);
+    }
+}
+
+void TestSwfInspect::corpusAsRecorded()
+{
+    QFETCH(QString, seed);
+    QFETCH(QString, recorded);
+    const testfiles::Finished run = testfiles::runTool({QStringLiteral("--inspect"), seed}, QDir::tempPath());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QByteArray line = run.out.toUtf8(); // the system's line end read as "\n"
+    const QByteArray head = "{\"file\": \"";
+    QVERIFY(line.startsWith(head));
+    const qsizetype end = line.indexOf("\", \"version\": ");
+    QVERIFY(end > 0);
+    line.replace(head.size(), end - head.size(), QFileInfo(seed).fileName().toUtf8());
+    QCOMPARE(line, testfiles::readFile(recorded));
 }
 
 // ---- the byte cursor under the reader and the JPEG walk --------------------

@@ -4,7 +4,7 @@
 // hand-assembled seeds of the reader's fuzz corpus and the buttons that
 // tollendar-make writes.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { buttonCases, makeCaseButton } from "./lib/cases.mjs";
@@ -13,6 +13,8 @@ import { linkKeys, movieKeys, parsedInspection } from "./lib/parsed-inspection.m
 import { removeFolder, requireTool, runTool, sentVariables, tempFolder } from "./lib/tool.mjs";
 
 const corpus = join(sourceDir, "fuzz", "corpus", "swfreader");
+// The lines the Qt test holds every build's tool to, Windows' included.
+const recorded = join(sourceDir, "tests", "data", "inspect");
 
 async function inspect(path) {
   const { stdout, stderr } = await runTool(["--inspect", path]);
@@ -38,6 +40,19 @@ describe("tollendar-make --inspect against swf-parser and avm1-parser", () => {
       assertKeyOrder(json);
       assert.deepEqual(json, parsedInspection(path));
       assert.ok(json.buttons.length + json.frameLinks.length > 0);
+    });
+  }
+
+  // Every recorded line is the tool's, and the parsers' where they read the file.
+  for (const name of readdirSync(recorded).filter((n) => n.endsWith(".json"))) {
+    const seed = name.replace(/\.json$/, ".swf");
+    it(`${seed}: the recorded line is the tool's`, async () => {
+      const line = readFileSync(join(recorded, name), "utf8");
+      const { stdout } = await runTool(["--inspect", join(corpus, seed)]);
+      const named = stdout.replace(/^\{"file": "(?:[^"\\]|\\.)*"/, `{"file": ${JSON.stringify(seed)}`);
+      assert.equal(named, line);
+      // avm1-parser cannot read the Latin-1 strings of SWF 4.
+      if (seed !== "button1-geturl-v4.swf") assert.deepEqual(JSON.parse(line), { ...parsedInspection(join(corpus, seed)), file: seed });
     });
   }
 
