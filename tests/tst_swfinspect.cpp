@@ -660,7 +660,7 @@ void TestSwfInspect::frameActions_data()
     QTest::newRow("a sprite's actions stop at its End tag")
         << tag(39, Bytes().u16(7).u16(1).raw(EndTag).raw(tag(12, getUrl("after", "") + EndAction)).data) << 1 << QByteArray("[]");
     QTest::newRow("ActionScript 3: FileAttributes first with its flag")
-        << tag(69, Bytes().u32(0x08).data) + tag(82, QByteArray("\x01\x00\x00\x00abc\x00", 8)) << 2 << QByteArray("[]");
+        << tag(69, Bytes().u32(0x08).data) + tag(82, QByteArray("\x01\x00\x00\x00" "abc\x00", 8)) << 2 << QByteArray("[]");
     QTest::newRow("FileAttributes without the flag") << tag(69, Bytes().u32(0x01).data) + doAction << 1 << "[" + entry + "]";
     QTest::newRow("FileAttributes not first: not taken")
         << tag(9, QByteArray("\x00\x00\x00", 3)) + tag(69, Bytes().u32(0x08).data) << 1 << QByteArray("[]");
@@ -848,7 +848,7 @@ void TestSwfInspect::description_data()
     using Method = swf::GetUrl2::Method;
     const QString url = QStringLiteral("https://pay.example/sci?");
 
-    swf::MovieInfo payment{8, false, twips(0, 2000, 0, 1000), swf::Rgb{0x12, 0xAB, 0x05}, {}};
+    swf::MovieInfo payment{8, false, twips(0, 2000, 0, 1000), swf::Rgb{0x12, 0xAB, 0x05}, {}, 1, {}};
     payment.buttons.push_back({QStringLiteral("release"), url, QStringLiteral("_blank"), Method::Post,
                                Fields{{QStringLiteral("PAYEE_NAME"), QStringLiteral("Shop")},
                                       {QStringLiteral("BAGGAGE_FIELDS"), QString()}}});
@@ -859,14 +859,14 @@ void TestSwfInspect::description_data()
                         ShowFrame + EndTag)
         << payment;
 
-    swf::MovieInfo bare{5, true, twips(-200, 1800, 400, 1415), std::nullopt, {}};
+    swf::MovieInfo bare{5, true, twips(-200, 1800, 400, 1415), std::nullopt, {}, 1, {}};
     bare.buttons.push_back({QStringLiteral("release"), QStringLiteral("u"), QStringLiteral("w"), Method::None, {}});
     QTest::newRow("compressed, no background, the stage off the origin, GetURL")
         << movie(5, defineButton(1, getUrl("u", "w") + EndAction) + EndTag, true, rect(13, -200, 1800, 400, 1415))
         << bare;
 
-    swf::MovieInfo white{8, false, twips(0, 2000, 0, 1000), swf::Rgb{0xFF, 0xFF, 0xFF}, {}};
-    white.buttons.push_back({QStringLiteral("press"), QStringLiteral("u"), QStringLiteral("_self"), Method::Get, {}});
+    swf::MovieInfo white{8, false, twips(0, 2000, 0, 1000), swf::Rgb{0xFF, 0xFF, 0xFF}, {}, 1, {}};
+    white.buttons.push_back({QStringLiteral("press"), QStringLiteral("u"), QStringLiteral("_self"), Method::Get, {}, swf::LinkKind::LoadVariables});
     white.buttons.push_back({QStringLiteral("rollOut+keyPress:27"), QStringLiteral("v"), QStringLiteral("w"),
                              Method::None, Fields{{QStringLiteral("a"), QStringLiteral("1")}}});
     QTest::newRow("a white background set, two events, GET with the load bits, method 0")
@@ -876,7 +876,7 @@ void TestSwfInspect::description_data()
                         EndTag)
         << white;
 
-    swf::MovieInfo unknown{8, false, twips(0, 2000, 0, 1000), std::nullopt, {}};
+    swf::MovieInfo unknown{8, false, twips(0, 2000, 0, 1000), std::nullopt, {}, 1, {}};
     unknown.buttons.push_back({QStringLiteral("release"), std::nullopt, QStringLiteral("_blank"), Method::Post,
                                Fields{{QStringLiteral("qty"), QStringLiteral("1")}, {std::nullopt, QStringLiteral("x")}}});
     QTest::newRow("values known at run time, and a number pushed")
@@ -887,7 +887,7 @@ void TestSwfInspect::description_data()
         << unknown;
 
     QTest::newRow("no button, no End tag") << movie(11, tag(9, QByteArray("\x00\x00\x00", 3)), false, rect(0, 0, 0, 0, 0))
-                                           << swf::MovieInfo{11, false, twips(0, 0, 0, 0), swf::Rgb{0, 0, 0}, {}};
+                                           << swf::MovieInfo{11, false, twips(0, 0, 0, 0), swf::Rgb{0, 0, 0}, {}, 1, {}};
 }
 
 void TestSwfInspect::description()
@@ -920,7 +920,10 @@ void TestSwfInspect::description()
             QCOMPARE(shown(link.fields[f].first), shown(want.fields[f].first));
             QCOMPARE(shown(link.fields[f].second), shown(want.fields[f].second));
         }
+        QCOMPARE(int(link.kind), int(want.kind));
     }
+    QCOMPARE(movie.avm, expected.avm);
+    QCOMPARE(movie.frameLinks.size(), expected.frameLinks.size());
 }
 
 void TestSwfInspect::strings_data()
