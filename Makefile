@@ -66,18 +66,21 @@ screenshots: build
 
 # The Windows build: the same sources cross-built with mingw-w64 against a Qt
 # built once per machine from Debian's sources (scripts/build-windows-deps),
-# the folder build-windows/bin/, the download build-windows/tollendar-windows.zip
-# and the installer build-windows/tollendar-VERSION-setup.msi. It takes the help
-# documents and the icon tool from the Linux build.
+# liblzma likewise (scripts/build-windows-xz, named to CMake outside the
+# tool chain's search roots), the folder build-windows/bin/, the download
+# build-windows/tollendar-windows.zip and the installer
+# build-windows/tollendar-VERSION-setup.msi. It takes the help documents and
+# the icon tool from the Linux build.
 deps-windows:
 	@scripts/install-deps --windows
 
 windows: build deps-windows
-	@prefix=$$(JOBS=$(JOBS) scripts/build-windows-deps) && \
+	@prefix=$$(JOBS=$(JOBS) scripts/build-windows-deps) && xz=$$(JOBS=$(JOBS) scripts/build-windows-xz) && \
 	if [ "$$(cat $(WINDOWS_BUILD)/.qt-prefix 2>/dev/null)" != "$$prefix" ]; then \
 	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; fi && \
 	cmake --no-warn-unused-cli -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
 	  -DTOLLENDAR_WINDOWS_PREFIX="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DQT_HOST_PATH=/usr \
+	  -DLIBLZMA_INCLUDE_DIR="$$xz/include" -DLIBLZMA_LIBRARY="$$xz/lib/liblzma.a" \
 	  -DCMAKE_BUILD_TYPE=Release -DTOLLENDAR_HOST_BIN_DIR="$(abspath $(BUILD))/bin" \
 	  -DTOLLENDAR_HOST_MAKE_ICONS="$(abspath $(BUILD))/tools/make-icons" $(CMAKE_ARGS) >/dev/null && \
 	echo "$$prefix" > $(WINDOWS_BUILD)/.qt-prefix

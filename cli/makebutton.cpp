@@ -2,6 +2,7 @@
 
 #include "cli/console.h"
 #include "files/buttonfile.h"
+#include "files/buttonwarnings.h"
 #include "files/desktopopen.h"
 #include "files/picturelookup.h"
 #include "files/programfolder.h"
@@ -36,6 +37,22 @@ void refuseOverwrites(const QList<RunFile> &files)
     }
 }
 
+// The values the payment service cannot take: with --strict the button's
+// failure, all of them in its one line; else the warnings to show once the
+// button is made (a failure stays one line).
+QStringList paymentWarnings(const ButtonSettings &settings, const QString &buttonFile, bool strict)
+{
+    const QStringList problems = paymentServiceProblems(settings);
+    if (strict && !problems.isEmpty())
+        throw Error(QStringLiteral("%1: %2 (--strict: the payment service cannot take %3)")
+                        .arg(shownPath(buttonFile), problems.join(QLatin1String("; ")),
+                             problems.size() == 1 ? QLatin1String("this value") : QLatin1String("these values")));
+    QStringList warnings;
+    for (const QString &problem : problems)
+        warnings.append(QStringLiteral("warning: %1: %2").arg(shownPath(buttonFile), problem));
+    return warnings;
+}
+
 } // namespace
 
 QString programFolder()
@@ -48,6 +65,7 @@ void makeButton(const MakeOptions &options, const QString &programFolder, const 
 {
     ButtonSettings settings;
     settings.setTexts(readButtonFile(buttonFile));
+    const QStringList warnings = paymentWarnings(settings, buttonFile, options.strict);
     settings.PanelSWFBackColor = options.background;
     settings.javascript = options.javascript;
     settings.But_Name = resolvePicture(settings.But_Name, programFolder);
@@ -75,6 +93,8 @@ void makeButton(const MakeOptions &options, const QString &programFolder, const 
         if (const std::optional<QString> problem = openWithDesktop(pagePath))
             throw Error(Error::Doing::Open, pagePath, *problem);
     }
+    for (const QString &warning : warnings)
+        writeText(stderr, failureLine(warning));
 }
 
 } // namespace tollendar::cli

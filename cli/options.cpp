@@ -8,31 +8,38 @@ namespace tollendar::cli {
 
 namespace {
 
+// Every line within 80 columns.
 constexpr char Usage[] =
-    "Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] [--open] [--html] BUTTON.tnd OUTPUT.swf\n"
-    "       tollendar-make [--background RRGGBB] [--javascript] [--html] --batch LIST\n"
+    "Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] [--open]\n"
+    "                      [--html] [--strict] BUTTON.tnd OUTPUT.swf\n"
+    "       tollendar-make [--background RRGGBB] [--javascript] [--html] [--strict]\n"
+    "                      --batch LIST\n"
     "       tollendar-make --inspect SWF\n"
     "\n"
     "Writes the payment button of the button file BUTTON.tnd as OUTPUT.swf, at the\n"
     "size of its picture. The picture is looked for as named, relative to the\n"
     "current folder, else in the folder that holds tollendar-make.\n"
     "\n"
-    "  --background RRGGBB  page background colour, six hexadecimal digits (default FFFFFF)\n"
+    "  --background RRGGBB  page background colour, six hexadecimal digits\n"
+    "                       (default FFFFFF)\n"
     "  --javascript         also write the JavaScript embed file beside OUTPUT.swf\n"
     "  --page               also write demobutton.htm in the folder of OUTPUT.swf\n"
     "  --open               write demobutton.htm and open it in the web browser\n"
-    "  --html               also write an HTML form button beside OUTPUT.swf (OUTPUT.html),\n"
-    "                       for browsers without a Flash player\n"
-    "  --batch LIST         make every button listed in LIST (a file, or - for standard\n"
-    "                       input): one per line, the button file and the SWF file\n"
-    "                       separated by a tab; blank lines are skipped\n"
+    "  --html               also write an HTML form button beside OUTPUT.swf\n"
+    "                       (OUTPUT.html), for browsers without a Flash player\n"
+    "  --strict             fail on a value the payment service cannot take (a\n"
+    "                       currency or metal code, a method, an address), which\n"
+    "                       is otherwise a warning on standard error\n"
+    "  --batch LIST         make every button listed in LIST (a file, or - for\n"
+    "                       standard input): one per line, the button file and\n"
+    "                       the SWF file separated by a tab; blank lines are skipped\n"
     "  --inspect SWF        print what the buttons of SWF post when clicked, as JSON\n"
     "  --version            show the version\n"
-    "  --help               show this text\n"
+    "  --help, -h           show this text\n"
     "  --                   ends the options: what follows are file names\n"
     "\n"
-    "Prints each file written, one per line. A failed line of a batch is reported as\n"
-    "LIST:LINE: message, and the other lines still run.\n"
+    "Prints each file written, one per line. A failed line of a batch is reported\n"
+    "as LIST:LINE: message, and the other lines still run.\n"
     "Exit status: 0 done, 1 failed (any line of a batch), 2 wrong usage.\n";
 
 // Six hexadecimal digits, nothing else (toUInt alone would take a sign or blanks).
@@ -94,13 +101,17 @@ ParsedArguments parseArguments(const QStringList &arguments)
                 return std::nullopt;
             return arguments[++i];
         };
-        if (onlyPositional || !argument.startsWith(QLatin1String("--"))) {
+        if (!onlyPositional && argument == QLatin1String("-h")) {
+            return Shown::Help; // the short form every tool knows
+        } else if (onlyPositional || !argument.startsWith(QLatin1String("--"))) {
             positional.append(argument);
         } else if (argument == QLatin1String("--")) {
             onlyPositional = true;
         } else if (argument == QLatin1String("--help")) {
             return Shown::Help;
         } else if (argument == QLatin1String("--version")) {
+            if (arguments.size() != 1)
+                return wrongUsage("--version takes no other option or file");
             return Shown::Version;
         } else if (argument == QLatin1String("--background")) {
             const std::optional<QString> text = value();
@@ -117,6 +128,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
             make.open = make.page = makeOptions = true;
         } else if (argument == QLatin1String("--html")) {
             make.html = makeOptions = true;
+        } else if (argument == QLatin1String("--strict")) {
+            make.strict = makeOptions = true;
         } else if (argument == QLatin1String("--batch")) {
             const std::optional<QString> list = value();
             if (!list || batch)

@@ -17,6 +17,7 @@ struct MakeOptions {
     bool page = false; // --open sets it too: the page it opens is written first
     bool open = false;
     bool html = false;
+    bool strict = false; // a value the payment service cannot take fails the button
 };
 
 enum class Mode { Make, Batch, Inspect };
@@ -41,8 +42,8 @@ struct UsageError {
 using ParsedArguments = std::variant<Options, Shown, UsageError>;
 
 // The one reading of the arguments (the program's own name left out), in
-// their order: --help and --version end it where they stand, as does the
-// first wrong use. Only "--name" is an option, anything else a file name,
+// their order: --help (or -h) ends it where it stands, as does the first
+// wrong use; --version stands alone. Only "--name" is an option, anything else a file name,
 // and after "--" everything is.
 [[nodiscard]] ParsedArguments parseArguments(const QStringList &arguments);
 

@@ -97,6 +97,45 @@ const char *methodName(GetUrl2::Method method)
     return "NONE";
 }
 
+const char *kindName(swf::LinkKind kind)
+{
+    switch (kind) {
+    case swf::LinkKind::Link: return "\"link\"";
+    case swf::LinkKind::LoadVariables: return "\"loadVariables\"";
+    case swf::LinkKind::LoadMovie: return "\"loadMovie\"";
+    case swf::LinkKind::Unknown: break;
+    }
+    return "null";
+}
+
+void appendLinks(QByteArray &out, const std::vector<swf::ButtonLink> &links)
+{
+    out += '[';
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const swf::ButtonLink &link = links[i];
+        out += i ? ", {\"condition\": " : "{\"condition\": ";
+        appendJsonString(out, link.condition);
+        out += ", \"url\": ";
+        appendJsonText(out, link.url);
+        out += ", \"window\": ";
+        appendJsonText(out, link.window);
+        out += ", \"method\": \"";
+        out += methodName(link.method);
+        out += "\", \"fields\": [";
+        for (std::size_t f = 0; f < link.fields.size(); ++f) {
+            out += f ? ", [" : "[";
+            appendJsonText(out, link.fields[f].first);
+            out += ", ";
+            appendJsonText(out, link.fields[f].second);
+            out += ']';
+        }
+        out += "], \"kind\": ";
+        out += kindName(link.kind);
+        out += '}';
+    }
+    out += ']';
+}
+
 } // namespace
 
 QByteArray inspectionJson(const swf::MovieInfo &movie, const QString &shownName)
@@ -114,28 +153,12 @@ QByteArray inspectionJson(const swf::MovieInfo &movie, const QString &shownName)
     for (const std::uint8_t channel : {background.r, background.g, background.b})
         out += QByteArray::number(channel, 16).rightJustified(2, '0').toUpper();
     out += '"';
-    out += ", \"buttons\": [";
-    for (std::size_t i = 0; i < movie.buttons.size(); ++i) {
-        const swf::ButtonLink &link = movie.buttons[i];
-        out += i ? ", {\"condition\": " : "{\"condition\": ";
-        appendJsonString(out, link.condition);
-        out += ", \"url\": ";
-        appendJsonText(out, link.url);
-        out += ", \"window\": ";
-        appendJsonText(out, link.window);
-        out += ", \"method\": \"";
-        out += methodName(link.method);
-        out += "\", \"fields\": [";
-        for (std::size_t f = 0; f < link.fields.size(); ++f) {
-            out += f ? ", [" : "[";
-            appendJsonText(out, link.fields[f].first);
-            out += ", ";
-            appendJsonText(out, link.fields[f].second);
-            out += ']';
-        }
-        out += "]}";
-    }
-    out += "]}\n";
+    out += ", \"buttons\": ";
+    appendLinks(out, movie.buttons);
+    out += ", \"avm\": " + QByteArray::number(movie.avm);
+    out += ", \"frameLinks\": ";
+    appendLinks(out, movie.frameLinks);
+    out += "}\n";
     return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Follows the action lists of buttons: the GetURL and GetURL2 actions they
-// run, with the URL, the window and the variables set before, as far as
-// constant strings tell them.
+// Follows the action lists of buttons and frames: the GetURL and GetURL2
+// actions they run, with the URL, the window and the variables set before,
+// as far as the constants pushed tell them.
 
 #include "swf/bytecursor.h"
 #include "swf/movieinfo.h"
@@ -23,23 +23,22 @@ public:
     // version: the movie's, which says how its strings are encoded.
     explicit ActionReader(int version) : version_(version) {}
 
-    // Runs one button event's action list through a small abstract stack of
-    // constant strings. Jumps, branches and calls are not followed: the
-    // records are read in order, so the body of a function defined here is
-    // read where it stands. Throws Refusal when an action is damaged or the
-    // text collected exceeds MaxInspectedText.
-    void run(ByteCursor list, const QString &condition);
-
-    // The links of every list run so far, in order.
-    [[nodiscard]] std::vector<ButtonLink> takeLinks() { return std::move(links_); }
+    // Runs one action list (a button event's or a frame's) through a small
+    // abstract stack of constants, appending its links to `links`. Jumps,
+    // branches and calls are not followed: the records are read in order,
+    // so the body of a function defined here is read where it stands.
+    // Throws Refusal when an action is damaged or the text collected over
+    // all lists exceeds MaxInspectedText.
+    void run(ByteCursor list, const QString &condition, std::vector<ButtonLink> &links);
 
 private:
     [[nodiscard]] ActionText pushedValue(ByteCursor &body, const std::vector<QString> &pool) const;
-    void addLink(const QString &condition, ActionText url, ActionText window, GetUrl2::Method method,
-                 const std::vector<std::pair<ActionText, ActionText>> &fields, qint64 fieldsText);
+    [[nodiscard]] ActionText undefinedText() const;
+    void addField(std::vector<std::pair<ActionText, ActionText>> &fields, qint64 &fieldsText, ActionText name,
+                  ActionText value) const;
+    void addLink(std::vector<ButtonLink> &links, ButtonLink link, qint64 fieldsText);
 
     int version_;
-    std::vector<ButtonLink> links_;
     qint64 text_ = 0;
 };
 

@@ -13,11 +13,14 @@ enum class TagCode : std::uint16_t {
     DefineShape = 2,
     DefineButton = 7,
     SetBackgroundColor = 9,
+    DoAction = 12,
     DefineBitsLossless = 20,
     DefineBitsJpeg2 = 21,
     PlaceObject2 = 26,
     DefineButton2 = 34,
+    DefineSprite = 39,
     DefineBitsLossless2 = 36,
+    DoInitAction = 59,
     FileAttributes = 69,
 };
 

@@ -9,10 +9,13 @@
 
 #include <QStringList>
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace swf {
 namespace {
@@ -59,38 +62,92 @@ void skipMatrix(ByteCursor &bytes)
 
 // ---- the movie's bytes -----------------------------------------------------
 
-// The zlib stream after a CWS header, inflated to at most limit bytes.
-// The declared length only sizes the first buffer: the output grows as it
-// comes, so a header's claim allocates nothing the stream does not fill.
-QByteArray inflateMovie(QByteArrayView packed, qsizetype sizeHint, qsizetype limit)
+// The zlib stream after a CWS header, inflated to at most `wanted` bytes:
+// players allocate the header's length and read no further. A stream that
+// ends sooner gives what it holds. When `wanted` is cut to the bound of what
+// is read here, a movie that inflates beyond it is refused. The output
+// grows as it comes, so a header's claim allocates nothing the stream does
+// not fill.
+QByteArray inflateMovie(QByteArrayView packed, qsizetype wanted, bool bounded)
 {
+    const qsizetype limit = wanted + (bounded ? 1 : 0); // one byte more tells a movie beyond the bound
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         refuse(NoMemory);
     const std::unique_ptr<z_stream, int (*)(z_stream *)> end(&stream, inflateEnd);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
     stream.avail_in = static_cast<uInt>(packed.size());
-    QByteArray out(std::clamp<qsizetype>(sizeHint, 1, std::min<qsizetype>(limit, 1024 * 1024)), Qt::Uninitialized);
+    QByteArray out(std::clamp<qsizetype>(limit, 0, 1024 * 1024), Qt::Uninitialized);
     qsizetype done = 0;
-    for (;;) {
-        if (done == out.size()) {
-            if (out.size() >= limit)
-                refuse(beyondMaxMovie("the movie inflates to more than"));
+    while (done < limit) {
+        if (done == out.size())
             out.resize(std::min<qsizetype>(limit, out.size() * 2));
-        }
         stream.next_out = reinterpret_cast<Bytef *>(out.data() + done);
         stream.avail_out = static_cast<uInt>(out.size() - done);
         const int result = inflate(&stream, Z_NO_FLUSH);
         done = out.size() - stream.avail_out;
-        if (result == Z_STREAM_END)
-            break;
-        if (result == Z_BUF_ERROR && stream.avail_out > 0)
-            refuse(CutShort); // the input ended inside the stream
+        if (result == Z_STREAM_END || (result == Z_BUF_ERROR && stream.avail_in == 0))
+            break; // the stream ended, or the file did
         if (result == Z_MEM_ERROR)
             refuse(NoMemory);
         if (result != Z_OK && result != Z_BUF_ERROR)
             refuse("the file is damaged (its compressed data is not a valid zlib stream)");
     }
+    if (bounded && done > wanted)
+        refuse(beyondMaxMovie("the movie inflates to more than"));
+    out.truncate(done);
+    return out;
+}
+
+// The LZMA data after a ZWS header (its 32-bit packed length, which players
+// pass over, then the five bytes of LZMA properties and the raw stream),
+// unpacked like inflateMovie. ZWS streams need not end with an end mark:
+// the output stops at the header's length, as it does in players; one with
+// the mark ends there, which players accept before that length too.
+QByteArray unpackLzmaMovie(QByteArrayView packed, qsizetype wanted, bool bounded)
+{
+    constexpr qsizetype PackedLengthBytes = 4, PropertiesBytes = 5;
+    if (packed.size() < PackedLengthBytes + PropertiesBytes)
+        refuse(CutShort);
+    const qsizetype limit = wanted + (bounded ? 1 : 0); // one byte more tells a movie beyond the bound
+    const QByteArrayView properties = packed.sliced(PackedLengthBytes, PropertiesBytes);
+    const QByteArrayView data = packed.sliced(PackedLengthBytes + PropertiesBytes);
+
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const std::uint8_t *>(properties.data()),
+                               std::size_t(properties.size())) != LZMA_OK)
+        refuse("the file is damaged (its compressed data is not a valid LZMA stream)");
+    const std::unique_ptr<void, void (*)(void *)> options(filters[0].options, std::free);
+    auto *lzmaOptions = static_cast<lzma_options_lzma *>(filters[0].options);
+    // The dictionary never needs to be larger than the movie: a smaller one
+    // reads the same stream, and a hostile header allocates nothing more.
+    lzmaOptions->dict_size = static_cast<std::uint32_t>(
+        std::clamp<qsizetype>(limit, LZMA_DICT_SIZE_MIN, std::max<qsizetype>(LZMA_DICT_SIZE_MIN, lzmaOptions->dict_size)));
+
+    lzma_stream lzma = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&lzma, filters) != LZMA_OK)
+        refuse(NoMemory);
+    const std::unique_ptr<lzma_stream, void (*)(lzma_stream *)> end(&lzma, lzma_end);
+    lzma.next_in = reinterpret_cast<const std::uint8_t *>(data.data());
+    lzma.avail_in = static_cast<std::size_t>(data.size());
+    QByteArray out(std::clamp<qsizetype>(limit, 0, 1024 * 1024), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < limit) {
+        if (done == out.size())
+            out.resize(std::min<qsizetype>(limit, out.size() * 2));
+        lzma.next_out = reinterpret_cast<std::uint8_t *>(out.data() + done);
+        lzma.avail_out = static_cast<std::size_t>(out.size() - done);
+        const lzma_ret result = lzma_code(&lzma, LZMA_FINISH);
+        done = out.size() - static_cast<qsizetype>(lzma.avail_out);
+        if (result == LZMA_STREAM_END || result == LZMA_BUF_ERROR)
+            break; // the stream ended, or the file did
+        if (result == LZMA_MEM_ERROR || result == LZMA_MEMLIMIT_ERROR)
+            refuse(NoMemory);
+        if (result != LZMA_OK)
+            refuse("the file is damaged (its compressed data is not a valid LZMA stream)");
+    }
+    if (bounded && done > wanted)
+        refuse(beyondMaxMovie("the movie unpacks to more than"));
     out.truncate(done);
     return out;
 }
@@ -126,19 +183,19 @@ QString conditionName(std::uint16_t bits)
 }
 
 // DefineButton: the button records, then one action list run on release.
-void readDefineButton(ByteCursor body, ActionReader &reading)
+void readDefineButton(ByteCursor body, ActionReader &reading, std::vector<ButtonLink> &links)
 {
     body.skip(2); // character id
     while (body.u8() != 0) { // the state flags; a zero byte ends the records
         body.skip(4); // character id, depth
         skipMatrix(body);
     }
-    reading.run(body.rest(ListOverrun), QStringLiteral("release"));
+    reading.run(body.rest(ListOverrun), QStringLiteral("release"), links);
 }
 
 // DefineButton2: the records are passed over by the offset to the first
 // BUTTONCONDACTION; each of those gives its own size, zero for the last.
-void readDefineButton2(ByteCursor body, ActionReader &reading)
+void readDefineButton2(ByteCursor body, ActionReader &reading, std::vector<ButtonLink> &links)
 {
     body.skip(3); // character id, flags
     const qsizetype offsetField = body.position();
@@ -152,78 +209,128 @@ void readDefineButton2(ByteCursor body, ActionReader &reading)
         if (size != 0 && size < 4)
             refuse(TagOverrun);
         const ByteCursor actions = size == 0 ? body.rest(ListOverrun) : body.take(size - 4, ListOverrun);
-        reading.run(actions, conditionName(conditions));
+        reading.run(actions, conditionName(conditions), links);
         if (size == 0)
             break;
     }
 }
+
+// The tags of the main timeline or of one sprite: buttons and
+// FileAttributes in the first, frame actions in both.
+class TagWalk {
+public:
+    explicit TagWalk(MovieInfo &movie) : movie_(movie), reading_(movie.version) {}
+
+    static constexpr int MainTimeline = -1;
+
+    // Reads tags until End or the end of `tags`; sprite: its id, or MainTimeline.
+    void walk(ByteCursor tags, int sprite)
+    {
+        int frame = 1;
+        bool first = true;
+        while (!tags.atEnd()) { // a missing End tag ends the timeline as well
+            const std::uint16_t codeAndLength = tags.u16();
+            const auto code = static_cast<TagCode>(codeAndLength >> TagCodeShift);
+            qsizetype length = codeAndLength & LongTagLength;
+            if (length == LongTagLength)
+                length = tags.u32();
+            ByteCursor tag = tags.take(length, TagOverrun);
+            const bool wasFirst = std::exchange(first, false);
+            if (code == TagCode::End)
+                return;
+            if (code == TagCode::ShowFrame) {
+                ++frame;
+            } else if (code == TagCode::DoAction) {
+                const QString where = sprite != MainTimeline ? QStringLiteral("sprite:%1/frame:%2").arg(sprite).arg(frame)
+                                             : QStringLiteral("frame:%1").arg(frame);
+                reading_.run(tag.rest(ListOverrun), where, movie_.frameLinks);
+            } else if (sprite == MainTimeline) {
+                readTimelineTag(code, tag, wasFirst);
+            }
+            // In a sprite, all else (a sprite in it included) is passed over,
+            // as players do.
+        }
+    }
+
+private:
+    void readTimelineTag(TagCode code, ByteCursor tag, bool first)
+    {
+        // The tags read here; all others are passed over by their length.
+        switch (code) {
+        case TagCode::FileAttributes:
+            // Players take it as the first tag only.
+            if (first && (tag.u8() & ActionScript3Flag))
+                movie_.avm = 2;
+            break;
+        case TagCode::SetBackgroundColor:
+            if (!movie_.background)
+                movie_.background = Rgb{tag.u8(), tag.u8(), tag.u8()};
+            break;
+        case TagCode::DefineButton:
+            readDefineButton(tag, reading_, movie_.buttons);
+            break;
+        case TagCode::DefineButton2:
+            readDefineButton2(tag, reading_, movie_.buttons);
+            break;
+        case TagCode::DefineSprite: {
+            const std::uint16_t id = tag.u16();
+            tag.skip(2); // frame count
+            walk(tag, id);
+            break;
+        }
+        case TagCode::DoInitAction: {
+            const std::uint16_t id = tag.u16();
+            reading_.run(tag.rest(ListOverrun), QStringLiteral("initAction:%1").arg(id), movie_.frameLinks);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    static constexpr std::uint8_t ActionScript3Flag = 0x08;
+
+    MovieInfo &movie_;
+    ActionReader reading_;
+};
 
 MovieInfo readMovieBytes(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         refuse("the file is empty");
     const QByteArrayView signature = QByteArrayView(bytes).first(std::min<qsizetype>(3, bytes.size()));
-    const bool compressed = QByteArrayView("CWS").startsWith(signature);
-    if (!compressed && !QByteArrayView("FWS").startsWith(signature)) {
-        if (QByteArrayView("ZWS").startsWith(signature) && signature.size() == 3)
-            refuse("it is a SWF file compressed with LZMA, which is not read here");
+    const bool zlib = QByteArrayView("CWS").startsWith(signature);
+    const bool lzma = QByteArrayView("ZWS").startsWith(signature);
+    if (!zlib && !lzma && !QByteArrayView("FWS").startsWith(signature))
         refuse("it is not a SWF file");
-    }
     if (bytes.size() < 8)
         refuse(CutShort);
     if (bytes.size() > MaxMovieBytes)
         refuse(beyondMaxMovie("the file is larger than"));
 
     MovieInfo movie;
-    movie.compressed = compressed;
+    movie.compressed = zlib || lzma;
     movie.version = static_cast<std::uint8_t>(bytes[3]);
     ByteCursor header(QByteArrayView(bytes).sliced(4, 4), CutShort);
     const std::uint32_t declared = header.u32();
-    if (declared > MaxMovieBytes)
-        refuse(beyondMaxMovie("the movie is larger than"));
 
-    // All that the file holds is read, as players do when the length in the
-    // header is too small; less than it announces is a file cut short.
-    const QByteArray inflated =
-        compressed ? inflateMovie(QByteArrayView(bytes).sliced(8), qsizetype(declared) - 8, MaxMovieBytes - 8)
-                   : QByteArray();
-    const QByteArrayView body = compressed ? QByteArrayView(inflated) : QByteArrayView(bytes).sliced(8);
-    if (qsizetype(declared) > 8 + body.size())
-        refuse(CutShort);
+    // Players allocate the length the header gives and never read past it:
+    // bytes after it are not the movie's, and a file that holds less is read
+    // as far as it goes (a tag cut by its end is cut short).
+    const qsizetype wanted = qsizetype(std::max<std::uint32_t>(declared, 8)) - 8;
+    const qsizetype mostRead = MaxMovieBytes - 8;
+    const QByteArrayView packed = QByteArrayView(bytes).sliced(8);
+    QByteArray unpacked;
+    if (zlib)
+        unpacked = inflateMovie(packed, std::min(wanted, mostRead), wanted > mostRead);
+    else if (lzma)
+        unpacked = unpackLzmaMovie(packed, std::min(wanted, mostRead), wanted > mostRead);
+    const QByteArrayView body = movie.compressed ? QByteArrayView(unpacked) : packed.first(std::min(wanted, packed.size()));
 
     ByteCursor tags(body, CutShort);
     movie.stage = readRect(tags);
     tags.skip(4); // frame rate, frame count
-    ActionReader reading(movie.version);
-    while (!tags.atEnd()) { // a missing End tag ends the movie as well
-        const std::uint16_t codeAndLength = tags.u16();
-        const auto code = static_cast<TagCode>(codeAndLength >> TagCodeShift);
-        qsizetype length = codeAndLength & LongTagLength;
-        if (length == LongTagLength)
-            length = tags.u32();
-        ByteCursor tag = tags.take(length, TagOverrun);
-        // The tags read here; all others are passed over by their length.
-        switch (code) {
-        case TagCode::End:
-            movie.buttons = reading.takeLinks();
-            return movie;
-        case TagCode::SetBackgroundColor:
-            if (!movie.background)
-                movie.background = Rgb{tag.u8(), tag.u8(), tag.u8()};
-            break;
-        case TagCode::DefineButton:
-            readDefineButton(tag, reading);
-            break;
-        case TagCode::DefineButton2:
-            readDefineButton2(tag, reading);
-            break;
-        default:
-            // Shapes, bitmaps, placements, sprites and the rest: a sprite's
-            // tags hold no button definitions, so none is looked into.
-            break;
-        }
-    }
-    movie.buttons = reading.takeLinks();
+    TagWalk(movie).walk(tags, TagWalk::MainTimeline);
     return movie;
 }
 

@@ -90,7 +90,7 @@ void TestSwfMake::help()
     const Finished run = runTool({"--help"}, dir_.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith(QLatin1String("Usage: tollendar-make [--background RRGGBB] [--javascript] [--page] "
-                                             "[--open] [--html] BUTTON.tnd OUTPUT.swf")));
+                                             "[--open]\n                      [--html] [--strict] BUTTON.tnd OUTPUT.swf\n")));
 }
 
 void TestSwfMake::writesTheButton()

@@ -60,7 +60,8 @@ QString describe(const ParsedArguments &parsed)
     const MakeOptions &make = options.make;
     words << hexColour(make.background);
     const std::pair<bool, const char *> flags[] = {
-        {make.javascript, "javascript"}, {make.page, "page"}, {make.open, "open"}, {make.html, "html"}};
+        {make.javascript, "javascript"}, {make.page, "page"}, {make.open, "open"}, {make.html, "html"},
+        {make.strict, "strict"}};
     for (const auto &[set, name] : flags) {
         if (set)
             words << QLatin1String(name);
@@ -74,6 +75,7 @@ const QString OneList = QStringLiteral("usage: --batch needs one list file, or -
 const QString NoPage = QStringLiteral("usage: --page and --open cannot be used with --batch: every button's page "
                                       "would be demobutton.htm");
 const QString ListFiles = QStringLiteral("usage: --batch takes its files from the list, not from the command line");
+const QString Alone = QStringLiteral("usage: --version takes no other option or file");
 const QString OneSwf = QStringLiteral("usage: --inspect needs one SWF file");
 const QString InspectAlone = QStringLiteral("usage: --inspect takes one SWF file and no other option or file");
 
@@ -129,10 +131,17 @@ void TestToolCommandLine::arguments_data()
                                                    << "batch [list] FFFFFF html";
     QTest::newRow("inspect") << QStringList{"--inspect", "x.swf"} << "inspect [x.swf] FFFFFF";
     QTest::newRow("help") << QStringList{"--help"} << "help";
+    QTest::newRow("-h: the short help") << QStringList{"-h"} << "help";
+    QTest::newRow("-h after files") << QStringList{"a.tnd", "x.swf", "-h"} << "help";
     QTest::newRow("version") << QStringList{"--version"} << "version";
+    QTest::newRow("strict") << QStringList{"--strict", "a.tnd", "x.swf"} << "make [a.tnd] [x.swf] FFFFFF strict";
+    QTest::newRow("strict in a batch") << QStringList{"--batch", "l", "--strict"} << "batch [l] FFFFFF strict";
+    QTest::newRow("strict is not for inspect") << QStringList{"--strict", "--inspect", "x.swf"} << InspectAlone;
 
     // Names: anything that does not start with "--".
-    QTest::newRow("one dash starts a name") << QStringList{"-x.tnd", "-h"} << "make [-x.tnd] [-h] FFFFFF";
+    QTest::newRow("one dash starts a name") << QStringList{"-x.tnd", "-y.swf"} << "make [-x.tnd] [-y.swf] FFFFFF";
+    QTest::newRow("-h after -- is a name") << QStringList{"--", "-h", "x.swf"} << "make [-h] [x.swf] FFFFFF";
+    QTest::newRow("-H is a name") << QStringList{"-H", "x.swf"} << "make [-H] [x.swf] FFFFFF";
     QTest::newRow("a dash alone is a name") << QStringList{"-", "x.swf"} << "make [-] [x.swf] FFFFFF";
     QTest::newRow("an empty name") << QStringList{"", "x.swf"} << "make [] [x.swf] FFFFFF";
     QTest::newRow("names with blanks and non-ASCII")
@@ -144,7 +153,9 @@ void TestToolCommandLine::arguments_data()
     QTest::newRow("--help before a wrong option") << QStringList{"--help", "--bogus"} << "help";
     QTest::newRow("--help after files") << QStringList{"a.tnd", "x.swf", "--help"} << "help";
     QTest::newRow("--help with a wrong combination") << QStringList{"--page", "--batch", "l", "--help"} << "help";
-    QTest::newRow("--version with more") << QStringList{"--version", "extra"} << "version";
+    QTest::newRow("--version with more") << QStringList{"--version", "extra"} << Alone;
+    QTest::newRow("--version after an option") << QStringList{"--html", "--version"} << Alone;
+    QTest::newRow("--version after a file") << QStringList{"x.tnd", "--version"} << Alone;
     QTest::newRow("a wrong option before --help") << QStringList{"--bogus", "--help"} << "usage: unknown option --bogus";
     QTest::newRow("a wrong colour before --version") << QStringList{"--background", "red", "--version"} << Colour;
 
@@ -218,8 +229,13 @@ void TestToolCommandLine::everyOptionOfTheHelpIsKnown()
     QStringList named;
     for (const QRegularExpressionMatch &match : optionLine.globalMatch(help))
         named << match.captured(1);
-    QCOMPARE(named, (QStringList{"--background", "--javascript", "--page", "--open", "--html", "--batch", "--inspect",
-                                 "--version", "--help", "--"}));
+    QCOMPARE(named, (QStringList{"--background", "--javascript", "--page", "--open", "--html", "--strict", "--batch",
+                                 "--inspect", "--version", "--help", "--"}));
+    QVERIFY(help.contains(QLatin1String("  --help, -h ")));
+    QCOMPARE(describe(parseArguments({QStringLiteral("-h")})), QStringLiteral("help"));
+    // Every line fits a terminal of 80 columns.
+    for (const QString &line : help.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
     for (const QString &option : std::as_const(named)) {
         const QString reading = describe(parseArguments({option, QStringLiteral("x")}));
         QVERIFY2(!reading.contains(QLatin1String("unknown option")), qPrintable(option + QLatin1String(": ") + reading));

@@ -67,6 +67,9 @@ private slots:
     void doubleDashEndsOptions();
     void wrongUsage_data();
     void wrongUsage();
+    void paymentWarnings();
+    void strictRefuses();
+    void strictInABatch();
     void batchMatchesSeparateRuns();
     void batchReportsFailedLines();
     void batchFromStandardInput();
@@ -108,11 +111,17 @@ void TestToolScripting::version()
     const QRegularExpressionMatch declared =
         QRegularExpression(QStringLiteral("project\\(Tollendar VERSION ([0-9.]+)")).match(QString::fromUtf8(project));
     QVERIFY(declared.hasMatch());
-    for (const QStringList &arguments : {QStringList{"--version"}, QStringList{"--html", "--version", "x.tnd"}}) {
-        const Finished run = runTool(arguments, dir_.path());
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QStringLiteral("tollendar-make %1\n").arg(declared.captured(1)));
-        QVERIFY(run.err.isEmpty());
+    const Finished run = runTool({"--version"}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("tollendar-make %1\n").arg(declared.captured(1)));
+    QVERIFY(run.err.isEmpty());
+    // It stands alone: more is a wrong use.
+    for (const QStringList &arguments : {QStringList{"--version", "extra"}, QStringList{"--html", "--version", "x.tnd"}}) {
+        const Finished wrong = runTool(arguments, dir_.path());
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY(wrong.out.isEmpty());
+        QVERIFY2(wrong.err.startsWith(QLatin1String("tollendar-make: --version takes no other option or file\n")), qPrintable(wrong.err));
+        QVERIFY(wrong.err.contains(QLatin1String("\nUsage: tollendar-make ")));
     }
 }
 
@@ -207,6 +216,89 @@ void TestToolScripting::batchMatchesSeparateRuns()
 
 // A line that fails is named by the list and its line number; the others
 // are still made, and the run ends with 1.
+// A button file holding names for codes, an unknown method and a text that
+// is no address: a warning line for each, and the button written as the
+// window would write it.
+const QByteArray Unacceptable = "Shop\r\n1\r\nEuro (EUR)\r\nGold\r\n123\r\nnot a url\r\nhttps://shop.example/c\r\nitem\r\n"
+                                "memo\r\n\r\nPUT\r\nLINK\r\npic.jpg\r\n";
+
+void TestToolScripting::paymentWarnings()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(dir_.filePath("pic.jpg"), dir.filePath("pic.jpg")));
+    QVERIFY(writeFile(dir.filePath("odd.tnd"), Unacceptable));
+    QVERIFY(writeFile(dir.filePath("esc.tnd"), "Shop\r\n1\r\n1\r\n0\r\n1\r\nhttp://x\x1B[2J\r\n\r\n\r\n\r\n\r\nPOST\r\nPOST\r\npic.jpg\r\n"));
+    const Finished run = runTool({"odd.tnd", "odd.swf"}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, native(dir.filePath("odd.swf")) + '\n');
+    const QString file = native(dir.filePath("odd.tnd"));
+    QCOMPARE(run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("tollendar-make: warning: %1: line 3: \"Euro (EUR)\" is a currency name, not its code (85)").arg(file),
+                          QStringLiteral("tollendar-make: warning: %1: line 4: \"Gold\" is a metal name, not its code (1)").arg(file),
+                          QStringLiteral("tollendar-make: warning: %1: line 6: \"not a url\" is not a return address (http:// or https:// and a host)").arg(file),
+                          QStringLiteral("tollendar-make: warning: %1: line 11: \"PUT\" is not a return method (POST, GET or LINK)").arg(file)}));
+    // The values go into the button as they stand.
+    const Movie movie = swftest::readMovie(readFile(dir.filePath("odd.swf")));
+    QVERIFY2(movie.ok, qPrintable(movie.problem));
+    QVERIFY(movie.plain.contains("Euro (EUR)") && movie.plain.contains("PUT"));
+    // A quoted value cannot reach the terminal as it is.
+    const Finished escaped = runTool({"esc.tnd", "esc.swf"}, dir.path());
+    QCOMPARE(escaped.exitCode, 0);
+    QVERIFY2(!holdsControls(escaped.err) && escaped.err.contains(QLatin1String("\\x1B[2J")), qPrintable(escaped.err));
+    // A button the service takes gives none.
+    QCOMPARE(runTool({"--html", dir_.filePath("a.tnd"), dir.filePath("a.swf")}, dir_.path()).err, QString());
+    // A button that fails for another reason fails with its one line.
+    QVERIFY(writeFile(dir.filePath("lost.tnd"), QByteArray(Unacceptable).replace("pic.jpg", "lost.jpg")));
+    const Finished lost = runTool({"lost.tnd", "lost.swf"}, dir.path());
+    QCOMPARE(lost.exitCode, 1);
+    QCOMPARE(lost.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(lost.err.contains(QLatin1String("lost.jpg")) && !lost.err.contains(QLatin1String("warning")), qPrintable(lost.err));
+}
+
+void TestToolScripting::strictRefuses()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(dir_.filePath("pic.jpg"), dir.filePath("pic.jpg")));
+    QVERIFY(writeFile(dir.filePath("odd.tnd"), Unacceptable));
+    const Finished run = runTool({"--strict", "--html", "odd.tnd", "odd.swf"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("tollendar-make: %1: line 3: ").arg(native(dir.filePath("odd.tnd")))), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QLatin1String("; line 11: \"PUT\"")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].endsWith(QLatin1String("(--strict: the payment service cannot take these values)")), qPrintable(lines[0]));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"odd.tnd", "pic.jpg"})); // nothing written
+    // A button the service takes is made as without --strict.
+    const Finished fine = runTool({"--strict", dir_.filePath("a.tnd"), dir.filePath("a.swf")}, dir_.path());
+    QCOMPARE(fine.exitCode, 0);
+    QVERIFY(fine.err.isEmpty());
+    QCOMPARE(readFile(dir.filePath("a.swf")), [&] {
+        runTool({dir_.filePath("a.tnd"), dir.filePath("b.swf")}, dir_.path());
+        return readFile(dir.filePath("b.swf"));
+    }());
+}
+
+void TestToolScripting::strictInABatch()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.tnd", "pic.jpg"})
+        QVERIFY(QFile::copy(dir_.filePath(name), dir.filePath(name)));
+    QVERIFY(writeFile(dir.filePath("odd.tnd"), Unacceptable));
+    QVERIFY(writeFile(dir.filePath("buttons.list"), "a.tnd\tok1.swf\nodd.tnd\todd.swf\na.tnd\tok2.swf\n"));
+    const Finished run = runTool({"--strict", "--batch", "buttons.list"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, native(dir.filePath("ok1.swf")) + '\n' + native(dir.filePath("ok2.swf")) + '\n');
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QLatin1String("buttons.list:2: ")) && lines[0].contains(QLatin1String("--strict")), qPrintable(lines[0]));
+    // Without --strict: warnings, every button made, status 0.
+    const Finished lenient = runTool({"--batch", "buttons.list"}, dir.path());
+    QCOMPARE(lenient.exitCode, 0);
+    QCOMPARE(lenient.out.count(QLatin1Char('\n')), 3);
+    QCOMPARE(lenient.err.count(QLatin1String("tollendar-make: warning: ")), 4);
+}
+
 void TestToolScripting::batchReportsFailedLines()
 {
     QTemporaryDir dir;

@@ -4,137 +4,17 @@
 // hand-assembled seeds of the reader's fuzz corpus and the buttons that
 // tollendar-make writes.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { swf } from "swf-parser";
 import { buttonCases, makeCaseButton } from "./lib/cases.mjs";
 import { sciEndpointUrl, sourceDir } from "./lib/env.mjs";
-import { parseActions, parseMovie } from "./lib/swf.mjs";
+import { linkKeys, movieKeys, parsedInspection } from "./lib/parsed-inspection.mjs";
 import { removeFolder, requireTool, runTool, sentVariables, tempFolder } from "./lib/tool.mjs";
 
 const corpus = join(sourceDir, "fuzz", "corpus", "swfreader");
-
-// Action codes of the format, as avm1-parser numbers them.
-const Action = Object.freeze({
-  End: 0x00,
-  GetVariable: 0x1c,
-  SetVariable: 0x1d,
-  CallFunction: 0x3d,
-  PushDuplicate: 0x4c,
-  StackSwap: 0x4d,
-  GetUrl: 0x83,
-  ConstantPool: 0x88,
-  SetTarget: 0x8b,
-  Push: 0x96,
-  GetUrl2: 0x9a,
-});
-// avm1-parser's push value types that are text.
-const PushType = Object.freeze({ Constant: 1, String: 7 });
-
-// The button event names the issue gives, in its order, and the swf-parser
-// conditions each stands for (a menu's drag over and out included).
-const events = [
-  ["press", ["overUpToOverDown"]],
-  ["release", ["overDownToOverUp"]],
-  ["releaseOutside", ["outDownToIdle"]],
-  ["rollOver", ["idleToOverUp"]],
-  ["rollOut", ["overUpToIdle"]],
-  ["dragOver", ["outDownToOverDown", "idleToOverDown"]],
-  ["dragOut", ["overDownToOutDown", "overDownToIdle"]],
-];
-
-function conditionName(conditions) {
-  if (conditions === undefined) return "release"; // DefineButton: its one list runs on release
-  const names = events.filter(([, flags]) => flags.some((flag) => conditions[flag])).map(([name]) => name);
-  if (conditions.keyPress) names.push(`keyPress:${conditions.keyPress}`);
-  return names.join("+");
-}
-
-// avm1-parser reads GetURL2's flag byte in the opposite bit order from the
-// players: its loadTarget is the players' POST bit, its loadVariables their GET bit.
-const methodOf = (action) => ["NONE", "GET", "POST", "NONE"][(action.loadTarget ? 2 : 0) + (action.loadVariables ? 1 : 0)];
-
-// One button event's GetURL and GetURL2 actions, with the variables set before each.
-function linksOf(condition, actionBytes) {
-  const links = [];
-  const stack = [];
-  const fields = [];
-  let pool = [];
-  const pop = () => (stack.length ? stack.pop() : null);
-  for (const action of parseActions(actionBytes)) {
-    if (action === undefined || action.action === Action.End) break;
-    switch (action.action) {
-      case Action.Push:
-        for (const { type, value } of action.values)
-          stack.push(type === PushType.String ? value : type === PushType.Constant ? (pool[value] ?? null) : null);
-        break;
-      case Action.ConstantPool:
-        pool = action.pool;
-        break;
-      case Action.SetVariable: {
-        const value = pop();
-        fields.push([pop(), value]);
-        break;
-      }
-      case Action.SetTarget: // names the timeline the next actions act on; no value moves
-        break;
-      case Action.GetVariable:
-        pop();
-        stack.push(null);
-        break;
-      case Action.CallFunction: // takes a count known only at run time
-        stack.length = 0;
-        break;
-      case Action.PushDuplicate: {
-        const top = pop();
-        stack.push(top, top);
-        break;
-      }
-      case Action.StackSwap: {
-        const top = pop();
-        const below = pop();
-        stack.push(top, below);
-        break;
-      }
-      case Action.GetUrl2: {
-        const window = pop();
-        links.push({ condition, url: pop(), window, method: methodOf(action), fields: fields.map((f) => [...f]) });
-        break;
-      }
-      case Action.GetUrl:
-        links.push({ condition, url: action.url, window: action.target, method: "NONE", fields: fields.map((f) => [...f]) });
-        break;
-      default:
-        throw new Error(`avm1-parser read ${JSON.stringify(action)}, which this test does not run`);
-    }
-  }
-  return links;
-}
-
-const hex = (rgb) => "#" + [rgb.r, rgb.g, rgb.b].map((c) => c.toString(16).padStart(2, "0").toUpperCase()).join("");
-
-// What the parsers read in the file, in the shape of the JSON.
-function parsedInspection(path) {
-  const bytes = readFileSync(path);
-  const movie = parseMovie(bytes);
-  const { xMin, xMax, yMin, yMax } = movie.header.frameSize;
-  const background = movie.tags.find((tag) => tag.type === swf.TagType.SetBackgroundColor);
-  const buttons = [];
-  for (const tag of movie.tags) {
-    if (tag.type !== swf.TagType.DefineButton) continue;
-    for (const record of tag.actions) buttons.push(...linksOf(conditionName(record.conditions), record.actions));
-  }
-  return {
-    file: path,
-    version: movie.header.swfVersion,
-    compressed: bytes.toString("latin1", 0, 3) === "CWS",
-    width: (xMax - xMin) / 20,
-    height: (yMax - yMin) / 20,
-    background: background ? hex(background.color) : "#FFFFFF",
-    buttons,
-  };
-}
+// The lines the Qt test holds every build's tool to, Windows' included.
+const recorded = join(sourceDir, "tests", "data", "inspect");
 
 async function inspect(path) {
   const { stdout, stderr } = await runTool(["--inspect", path]);
@@ -143,25 +23,36 @@ async function inspect(path) {
   return JSON.parse(stdout);
 }
 
-const movieKeys = ["file", "version", "compressed", "width", "height", "background", "buttons"];
-const buttonKeys = ["condition", "url", "window", "method", "fields"];
-
 function assertKeyOrder(json) {
   assert.deepEqual(Object.keys(json), movieKeys);
-  for (const button of json.buttons) assert.deepEqual(Object.keys(button), buttonKeys);
+  for (const link of [...json.buttons, ...json.frameLinks]) assert.deepEqual(Object.keys(link), linkKeys);
 }
 
 describe("tollendar-make --inspect against swf-parser and avm1-parser", () => {
   before(requireTool);
 
   // Hand-assembled files (Latin-1 strings of version 4 avm1-parser cannot read).
-  for (const name of ["button2-pool-post.swf", "cws-conditions-v6.swf", "every-push-type.swf", "cws-v1-stage-fractional.swf"]) {
+  for (const name of ["button2-pool-post.swf", "cws-conditions-v6.swf", "every-push-type.swf", "cws-v1-stage-fractional.swf",
+                      "zws-var-post-v13.swf", "zws-frame-actions-as3.swf"]) {
     it(`reads ${name} as the parsers do`, async () => {
       const path = join(corpus, name);
       const json = await inspect(path);
       assertKeyOrder(json);
       assert.deepEqual(json, parsedInspection(path));
-      assert.ok(json.buttons.length > 0);
+      assert.ok(json.buttons.length + json.frameLinks.length > 0);
+    });
+  }
+
+  // Every recorded line is the tool's, and the parsers' where they read the file.
+  for (const name of readdirSync(recorded).filter((n) => n.endsWith(".json"))) {
+    const seed = name.replace(/\.json$/, ".swf");
+    it(`${seed}: the recorded line is the tool's`, async () => {
+      const line = readFileSync(join(recorded, name), "utf8");
+      const { stdout } = await runTool(["--inspect", join(corpus, seed)]);
+      const named = stdout.replace(/^\{"file": "(?:[^"\\]|\\.)*"/, `{"file": ${JSON.stringify(seed)}`);
+      assert.equal(named, line);
+      // avm1-parser cannot read the Latin-1 strings of SWF 4.
+      if (seed !== "button1-geturl-v4.swf") assert.deepEqual(JSON.parse(line), { ...parsedInspection(join(corpus, seed)), file: seed });
     });
   }
 
@@ -193,8 +84,10 @@ describe("tollendar-make --inspect against swf-parser and avm1-parser", () => {
         assert.deepEqual(json, parsedInspection(swfPath));
         assert.equal(json.background, `#${testCase.background ?? "FFFFFF"}`);
         assert.deepEqual(json.buttons, [
-          { condition: "release", url: sciEndpointUrl, window: "_blank", method: "POST", fields: sentVariables(testCase.fields) },
+          { condition: "release", url: sciEndpointUrl, window: "_blank", method: "POST", fields: sentVariables(testCase.fields), kind: "link" },
         ]);
+        assert.equal(json.avm, 1);
+        assert.deepEqual(json.frameLinks, []);
       });
     });
   });
