@@ -4,6 +4,7 @@
 
 #include "ui/layoutscale.h"
 #include "ui/picturebutton.h"
+#include "ui/tiledbackground.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,12 +21,28 @@
 using tollendar::Form1;
 using tollendar::LayoutScale;
 
+namespace {
+
+// The threads of this process where they can be counted (Linux), else -1.
+int threadCount()
+{
+#ifdef Q_OS_LINUX
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+#else
+    return -1;
+#endif
+}
+
+} // namespace
+
 class Form1Layout : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder;
     QString startFolder;
     Form1 *form = nullptr;
+    int threadsBefore = -1;
+    int threadsShown = -1;
 
     template <typename T = QWidget>
     T *child(const char *name) const
@@ -40,9 +57,12 @@ private slots:
         startFolder = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
         uitest::watchReports();
+        threadsBefore = threadCount();
         form = new Form1(QString());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->repaint();
+        threadsShown = threadCount();
     }
 
     void cleanupTestCase()
@@ -407,6 +427,36 @@ private slots:
         const QImage box = form->groupBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint corner(box.width() - 2, box.height() - 1);
         QCOMPARE(box.pixel(corner.x() - 10, 0), tile.pixel(corner.x() - 10, 0));
+    }
+
+    // Every pixel of a canvas many tiles high shows the tile at its place,
+    // also where one band of the painting ends and the next begins.
+    void tiledBackgroundEveryPixel()
+    {
+        const QImage tile = QImage(QStringLiteral(":/assets/background.gif")).convertToFormat(QImage::Format_RGB32);
+        tollendar::TiledCanvas canvas;
+        canvas.resize(331, 719);
+        const QImage shot = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(331, 719));
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixel(x, y) != tile.pixel(x % 150, y % 150))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is not the tile's").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // The window has one thread: painting it, tiles and all, starts no other
+    // (Qt's painter would hand large fills to a pool of threads).
+    void paintingStartsNoThread()
+    {
+        if (threadsBefore < 0)
+            QSKIP("the threads of a process are counted through /proc here");
+        QCOMPARE(threadsShown, threadsBefore);
+        tollendar::TiledCanvas canvas;
+        canvas.resize(LayoutScale::measured().size(712, 568) * 2);
+        QVERIFY(!canvas.grab().isNull());
+        QCOMPARE(threadCount(), threadsBefore);
     }
 
     void scrollBarsWhenSmaller()
