@@ -119,7 +119,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
     return button;
 }
 
-PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QString &picture,
+PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QPixmap &picture,
                              QRect geometry)
 {
     auto *button = new PictureButton(text, picture, parent);

@@ -1,6 +1,6 @@
 #include "ui/tiledbackground.h"
 
-#include "ui/layoutscale.h"
+#include "ui/artwork.h"
 
 #include <QPainter>
 
@@ -20,7 +20,7 @@ constexpr int BandHeight = 64;
 
 void paintTiledBackground(QWidget *widget, const QWidget *origin)
 {
-    static const QPixmap tile = loadArtwork(QStringLiteral(":/assets/background.gif"), "gif");
+    static const QPixmap tile = artworkPixmap(artwork::background);
     QPainter painter(widget);
     painter.fillRect(widget->rect(), widget->palette().color(QPalette::Window));
     if (tile.isNull())
