@@ -187,7 +187,6 @@ void Form1::createPanel()
     panel1 = new QWidget(canvas);
     panel1->setObjectName(QStringLiteral("panel1"));
     panel1->setGeometry(s.rect(16, 8, 696, 560));
-    panel1->setFont(baseFont(12, true));
 
     groupBox4 = group(new TiledGroupBox(QStringLiteral("Product Information"), panel1, canvas), "groupBox4",
                       s.rect(8, 208, 328, 320));
@@ -203,6 +202,9 @@ void Form1::createPanel()
                       s.rect(352, 344, 344, 216));
     javascript = checkBox(panel1, "javascript", QStringLiteral("Create Javascript to counter new IE Behavior"),
                           s.rect(376, 288, 264, 24));
+    // Given once its children have fonts of their own: a group box made under
+    // it measures its caption at once, and would load this font for nothing.
+    panel1->setFont(baseFont(12, true));
 }
 
 // groupBox2 "Company Information".
