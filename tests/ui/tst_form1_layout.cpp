@@ -73,6 +73,20 @@ private slots:
 
     void loadReportsNothing() { UITEST_NO_REPORTS(); }
 
+    // The window has one thread: painting it, tiles and all, starts no other
+    // (Qt's painter would hand large fills to a pool of threads). First of
+    // the tests, before any opens a drop-down's list, whose painting is Qt's.
+    void paintingStartsNoThread()
+    {
+        if (threadsBefore < 0)
+            QSKIP("the threads of a process are counted through /proc here");
+        QCOMPARE(threadsShown, threadsBefore);
+        tollendar::TiledCanvas canvas;
+        canvas.resize(LayoutScale::measured().size(712, 568) * 2);
+        QVERIFY(!canvas.grab().isNull());
+        QCOMPARE(threadCount(), threadsBefore);
+    }
+
     void titleAndClientArea()
     {
         const LayoutScale &s = LayoutScale::measured();
@@ -334,6 +348,51 @@ private slots:
         QCOMPARE(form->But_Name->view()->sizeHintForRow(0), LayoutScale::measured().y(13));
     }
 
+    // Each list opens as that of a box Qt made editable itself (setEditable),
+    // and its text field is that box's: the form makes its fields its own way.
+    void dropDownsAsQtMakesThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"comboBox1", "comboBox2", "PaymentType", "NoPaymentType"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void dropDownsAsQtMakesThem()
+    {
+        QFETCH(QString, name);
+        auto *box = form->findChild<QComboBox *>(name);
+        QVERIFY(box);
+        QComboBox reference(box->parentWidget());
+        reference.setGeometry(box->geometry());
+        reference.setEditable(true);
+        reference.setInsertPolicy(QComboBox::NoInsert);
+        reference.setCompleter(nullptr);
+        for (int i = 0; i < box->count(); ++i)
+            reference.addItem(box->itemText(i));
+        reference.setCurrentIndex(box->currentIndex());
+        reference.show();
+
+        QCOMPARE(box->lineEdit()->completer(), nullptr);
+        QCOMPARE(box->lineEdit()->palette(), reference.lineEdit()->palette());
+        QCOMPARE(box->lineEdit()->hasFrame(), reference.lineEdit()->hasFrame());
+        QCOMPARE(box->lineEdit()->geometry(), reference.lineEdit()->geometry());
+        const auto listShown = [](QComboBox *shown) {
+            shown->showPopup();
+            QWidget *popup = shown->view()->window();
+            const QImage picture = popup->isVisible() ? popup->grab().toImage() : QImage();
+            shown->hidePopup();
+            return picture;
+        };
+        const QImage list = listShown(box);
+        QVERIFY(!list.isNull());
+        QCOMPARE(list, listShown(&reference));
+        QCOMPARE(QByteArray(box->itemDelegate()->metaObject()->className()),
+                 QByteArray(reference.itemDelegate()->metaObject()->className()));
+        QCOMPARE(box->view()->verticalScrollBarPolicy(), reference.view()->verticalScrollBarPolicy());
+        QCOMPARE(box->view()->hasMouseTracking(), reference.view()->hasMouseTracking());
+        QCOMPARE(box->view()->textElideMode(), reference.view()->textElideMode());
+    }
+
     // Typed text that matches no entry becomes the text; the list stays.
     void typedTextAddsNoEntry()
     {
@@ -444,19 +503,6 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is not the tile's").arg(x).arg(y)));
             }
         }
-    }
-
-    // The window has one thread: painting it, tiles and all, starts no other
-    // (Qt's painter would hand large fills to a pool of threads).
-    void paintingStartsNoThread()
-    {
-        if (threadsBefore < 0)
-            QSKIP("the threads of a process are counted through /proc here");
-        QCOMPARE(threadsShown, threadsBefore);
-        tollendar::TiledCanvas canvas;
-        canvas.resize(LayoutScale::measured().size(712, 568) * 2);
-        QVERIFY(!canvas.grab().isNull());
-        QCOMPARE(threadCount(), threadsBefore);
     }
 
     void scrollBarsWhenSmaller()
