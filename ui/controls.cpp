@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -100,7 +101,15 @@ QComboBox *comboBox(QWidget *parent, const char *name, QRect geometry, const QSt
 {
     auto *box = new QComboBox(parent);
     place(box, name, geometry);
-    box->setEditable(true);
+    // Editable through a text field of its own, not setEditable: that builds
+    // the popup list at once (Qt builds it when it first opens) and a
+    // completer on the entries, which is dropped below anyway; the box makes
+    // that completer only for a field without one. The field takes the box's
+    // palette, as setEditable's does.
+    auto *field = new QLineEdit(box);
+    field->setPalette(box->palette());
+    field->setCompleter(new QCompleter(field));
+    box->setLineEdit(field);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     box->lineEdit()->setMaxLength(NoLengthLimit);
@@ -119,7 +128,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
     return button;
 }
 
-PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QString &picture,
+PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QPixmap &picture,
                              QRect geometry)
 {
     auto *button = new PictureButton(text, picture, parent);

@@ -9,6 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QPushButton;
 class QWidget;
 
@@ -30,7 +31,7 @@ QLineEdit *edit(QWidget *parent, const char *name, QRect geometry);
 // Editable, keeping typed text as typed: never added to the entries, never completed.
 QComboBox *comboBox(QWidget *parent, const char *name, QRect geometry, const QStringList &entries);
 QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect geometry);
-PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QString &picture,
+PictureButton *pictureButton(QWidget *parent, const char *name, const QString &text, const QPixmap &picture,
                              QRect geometry);
 
 } // namespace controls

@@ -13,6 +13,7 @@
 #include "settings/codes.h"
 #include "io/error.h"
 #include "ui/about.h"
+#include "ui/artwork.h"
 #include "ui/errorreport.h"
 #include "ui/layoutscale.h"
 #include "ui/controls.h"
@@ -44,10 +45,6 @@
 namespace tollendar {
 
 namespace {
-
-const QString LargeButtonPicture = QStringLiteral(":/assets/button-large.gif");
-const QString SmallButtonPicture = QStringLiteral(":/assets/button-small.gif");
-const QString IconPicture = QStringLiteral(":/assets/icon.png");
 
 QStringList pictureNames()
 {
@@ -114,7 +111,7 @@ void Form1::InitializeComponent()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tollendar"));
-    setWindowIcon(QIcon(loadArtwork(IconPicture, "png")));
+    setWindowIcon(QIcon(artworkPixmap(artwork::icon)));
     setFont(baseFont());
     setPalette(lightPalette());
     createMenus();
@@ -190,7 +187,6 @@ void Form1::createPanel()
     panel1 = new QWidget(canvas);
     panel1->setObjectName(QStringLiteral("panel1"));
     panel1->setGeometry(s.rect(16, 8, 696, 560));
-    panel1->setFont(baseFont(12, true));
 
     groupBox4 = group(new TiledGroupBox(QStringLiteral("Product Information"), panel1, canvas), "groupBox4",
                       s.rect(8, 208, 328, 320));
@@ -206,6 +202,9 @@ void Form1::createPanel()
                       s.rect(352, 344, 344, 216));
     javascript = checkBox(panel1, "javascript", QStringLiteral("Create Javascript to counter new IE Behavior"),
                           s.rect(376, 288, 264, 24));
+    // Given once its children have fonts of their own: a group box made under
+    // it measures its caption at once, and would load this font for nothing.
+    panel1->setFont(baseFont(12, true));
 }
 
 // groupBox2 "Company Information".
@@ -282,8 +281,9 @@ void Form1::createButtonGroup()
 {
     using namespace controls;
     const LayoutScale &s = LayoutScale::measured();
+    const QPixmap smallButtonPicture = artworkPixmap(artwork::smallButton);
     button6 = button(groupBox7, "button6", QStringLiteral("Previous"), s.rect(128, 312, 112, 23));
-    ButtonSWFBackColor = pictureButton(groupBox7, "ButtonSWFBackColor", QStringLiteral("Change"), SmallButtonPicture,
+    ButtonSWFBackColor = pictureButton(groupBox7, "ButtonSWFBackColor", QStringLiteral("Change"), smallButtonPicture,
                                        s.rect(72, 96, 64, 32));
     ButtonSWFBackColor->setFont(baseFont(8, true));
     label26 = label(groupBox7, "label26", QStringLiteral("What is the background color of your page?"),
@@ -294,7 +294,7 @@ void Form1::createButtonGroup()
     place(PanelSWFBackColor, "PanelSWFBackColor", s.rect(16, 104, 40, 16));
     PanelSWFBackColor->setAutoFillBackground(true);
     setSwatchColour(QColor(255, 255, 255));
-    button2 = pictureButton(groupBox7, "button2", QStringLiteral("Custom"), SmallButtonPicture, s.rect(96, 40, 64, 32));
+    button2 = pictureButton(groupBox7, "button2", QStringLiteral("Custom"), smallButtonPicture, s.rect(96, 40, 64, 32));
     button2->setFont(baseFont(8.25, true));
     pictureBox2 = new QLabel(groupBox7);
     place(pictureBox2, "pictureBox2", s.rect(8, 136, 208, 72));
@@ -302,7 +302,7 @@ void Form1::createButtonGroup()
     But_Name = comboBox(groupBox7, "But_Name", s.rect(8, 48, 88, 21), pictureNames());
     But_Name->setItemDelegate(new FixedHeightDelegate(s.y(13), But_Name));
     But_Name->setCurrentIndex(-1); // starts without text
-    button1 = pictureButton(groupBox7, "button1", QStringLiteral("Create Button"), LargeButtonPicture,
+    button1 = pictureButton(groupBox7, "button1", QStringLiteral("Create Button"), artworkPixmap(artwork::largeButton),
                             s.rect(232, 136, 96, 48));
     FileName = label(groupBox7, "FileName", QStringLiteral("label24"), QRect(QPoint(s.x(24), s.y(192)), s.size(100, 23)));
 }

@@ -1,19 +1,11 @@
 #include "ui/layoutscale.h"
 
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QStringList>
 
 #include <cmath>
 
 namespace tollendar {
-
-QPixmap loadArtwork(const QString &path, const char *format)
-{
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
 
 void registerFontSubstitutions()
 {

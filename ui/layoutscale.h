@@ -3,14 +3,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
-
-#include <QPixmap>
-
 namespace tollendar {
-
-// One of the window's own pictures, read as the format given without
-// probing: probing loads every image plugin, which slows the start.
-[[nodiscard]] QPixmap loadArtwork(const QString &path, const char *format);
 
 // The window's base font: "Microsoft Sans Serif" (or its substitute) at
 // 8.25 pt, regular or bold.

@@ -1,15 +1,13 @@
 #include "ui/picturebutton.h"
 
-#include "ui/layoutscale.h"
-
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 
 namespace tollendar {
 
-PictureButton::PictureButton(const QString &text, const QString &picturePath, QWidget *parent)
-    : QPushButton(text, parent), picture_(loadArtwork(picturePath, "gif"))
+PictureButton::PictureButton(const QString &text, const QPixmap &picture, QWidget *parent)
+    : QPushButton(text, parent), picture_(picture)
 {
     setFlat(true);
 }

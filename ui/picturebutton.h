@@ -10,7 +10,7 @@ namespace tollendar {
 // mark that shows on any picture.
 class PictureButton : public QPushButton {
 public:
-    PictureButton(const QString &text, const QString &picturePath, QWidget *parent);
+    PictureButton(const QString &text, const QPixmap &picture, QWidget *parent);
 
     [[nodiscard]] const QPixmap &picture() const { return picture_; }
 

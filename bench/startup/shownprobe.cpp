@@ -1,6 +1,8 @@
 // Ends a window program, unchanged, once its first main window is shown:
 // prints "shown" and ends the event loop, so the program returns as when it
-// is closed. The start-up benchmark times that line (preloaded with
+// is closed. With TOLLENDAR_SHOWN_PROBE_FRAME set, only once that window's
+// first frame has been painted: Qt paints it when the window system exposes
+// the window, which comes after the first turn of the event loop. The start-up benchmark times that line (preloaded with
 // LD_PRELOAD, the cheapest way in); the tests see the program start (as a
 // Qt generic plug-in, which Windows loads too: QT_QPA_GENERIC_PLUGINS=shownprobe
 // with this plug-in's folder on QT_PLUGIN_PATH).
@@ -21,7 +23,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (shown_ || event->type() != QEvent::Show)
+        // The main window is painted first of its frame; the frame is whole
+        // when the event loop turns again.
+        if (shown_ || event->type() != (afterFrame_ ? QEvent::Paint : QEvent::Show))
             return false;
         auto *window = qobject_cast<QMainWindow *>(watched);
         if (!window || !window->isWindow())
@@ -39,6 +43,7 @@ protected:
 
 private:
     bool shown_ = false;
+    const bool afterFrame_ = qEnvironmentVariableIsSet("TOLLENDAR_SHOWN_PROBE_FRAME");
 };
 
 void attachProbe()

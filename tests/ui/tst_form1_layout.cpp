@@ -4,6 +4,7 @@
 
 #include "ui/layoutscale.h"
 #include "ui/picturebutton.h"
+#include "ui/tiledbackground.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,12 +21,28 @@
 using tollendar::Form1;
 using tollendar::LayoutScale;
 
+namespace {
+
+// The threads of this process where they can be counted (Linux), else -1.
+int threadCount()
+{
+#ifdef Q_OS_LINUX
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+#else
+    return -1;
+#endif
+}
+
+} // namespace
+
 class Form1Layout : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder;
     QString startFolder;
     Form1 *form = nullptr;
+    int threadsBefore = -1;
+    int threadsShown = -1;
 
     template <typename T = QWidget>
     T *child(const char *name) const
@@ -40,9 +57,12 @@ private slots:
         startFolder = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
         uitest::watchReports();
+        threadsBefore = threadCount();
         form = new Form1(QString());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->repaint();
+        threadsShown = threadCount();
     }
 
     void cleanupTestCase()
@@ -52,6 +72,20 @@ private slots:
     }
 
     void loadReportsNothing() { UITEST_NO_REPORTS(); }
+
+    // The window has one thread: painting it, tiles and all, starts no other
+    // (Qt's painter would hand large fills to a pool of threads). First of
+    // the tests, before any opens a drop-down's list, whose painting is Qt's.
+    void paintingStartsNoThread()
+    {
+        if (threadsBefore < 0)
+            QSKIP("the threads of a process are counted through /proc here");
+        QCOMPARE(threadsShown, threadsBefore);
+        tollendar::TiledCanvas canvas;
+        canvas.resize(LayoutScale::measured().size(712, 568) * 2);
+        QVERIFY(!canvas.grab().isNull());
+        QCOMPARE(threadCount(), threadsBefore);
+    }
 
     void titleAndClientArea()
     {
@@ -314,6 +348,51 @@ private slots:
         QCOMPARE(form->But_Name->view()->sizeHintForRow(0), LayoutScale::measured().y(13));
     }
 
+    // Each list opens as that of a box Qt made editable itself (setEditable),
+    // and its text field is that box's: the form makes its fields its own way.
+    void dropDownsAsQtMakesThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"comboBox1", "comboBox2", "PaymentType", "NoPaymentType"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void dropDownsAsQtMakesThem()
+    {
+        QFETCH(QString, name);
+        auto *box = form->findChild<QComboBox *>(name);
+        QVERIFY(box);
+        QComboBox reference(box->parentWidget());
+        reference.setGeometry(box->geometry());
+        reference.setEditable(true);
+        reference.setInsertPolicy(QComboBox::NoInsert);
+        reference.setCompleter(nullptr);
+        for (int i = 0; i < box->count(); ++i)
+            reference.addItem(box->itemText(i));
+        reference.setCurrentIndex(box->currentIndex());
+        reference.show();
+
+        QCOMPARE(box->lineEdit()->completer(), nullptr);
+        QCOMPARE(box->lineEdit()->palette(), reference.lineEdit()->palette());
+        QCOMPARE(box->lineEdit()->hasFrame(), reference.lineEdit()->hasFrame());
+        QCOMPARE(box->lineEdit()->geometry(), reference.lineEdit()->geometry());
+        const auto listShown = [](QComboBox *shown) {
+            shown->showPopup();
+            QWidget *popup = shown->view()->window();
+            const QImage picture = popup->isVisible() ? popup->grab().toImage() : QImage();
+            shown->hidePopup();
+            return picture;
+        };
+        const QImage list = listShown(box);
+        QVERIFY(!list.isNull());
+        QCOMPARE(list, listShown(&reference));
+        QCOMPARE(QByteArray(box->itemDelegate()->metaObject()->className()),
+                 QByteArray(reference.itemDelegate()->metaObject()->className()));
+        QCOMPARE(box->view()->verticalScrollBarPolicy(), reference.view()->verticalScrollBarPolicy());
+        QCOMPARE(box->view()->hasMouseTracking(), reference.view()->hasMouseTracking());
+        QCOMPARE(box->view()->textElideMode(), reference.view()->textElideMode());
+    }
+
     // Typed text that matches no entry becomes the text; the list stays.
     void typedTextAddsNoEntry()
     {
@@ -407,6 +486,23 @@ private slots:
         const QImage box = form->groupBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint corner(box.width() - 2, box.height() - 1);
         QCOMPARE(box.pixel(corner.x() - 10, 0), tile.pixel(corner.x() - 10, 0));
+    }
+
+    // Every pixel of a canvas many tiles high shows the tile at its place,
+    // also where one band of the painting ends and the next begins.
+    void tiledBackgroundEveryPixel()
+    {
+        const QImage tile = QImage(QStringLiteral(":/assets/background.gif")).convertToFormat(QImage::Format_RGB32);
+        tollendar::TiledCanvas canvas;
+        canvas.resize(331, 719);
+        const QImage shot = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(331, 719));
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixel(x, y) != tile.pixel(x % 150, y % 150))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is not the tile's").arg(x).arg(y)));
+            }
+        }
     }
 
     void scrollBarsWhenSmaller()
