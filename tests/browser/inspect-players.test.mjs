@@ -102,6 +102,10 @@ describe("tollendar-make --inspect on hand-assembled movies, against the parsers
       assert.equal(sci.length, 0, "a request before the click");
       await clickLikeABuyer(page, drawn.centre.x, drawn.centre.y);
       const [request] = await waitForSci(1);
+      // A window's request can reach the address before its popup event
+      // does on a busy machine.
+      if (request.isNavigation && popups.length === 0)
+        await page.waitForEvent("popup", { timeout: 15000 }).catch(() => {});
       await page.waitForTimeout(300);
       assert.equal(sci.length, 1, "one click, one request");
       assert.deepEqual(blocked, []);
