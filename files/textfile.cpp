@@ -186,17 +186,15 @@ QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
 QStringList readTextLines(const QString &path, int maxLines)
 {
     const auto fail = [&path](const QString &reason) { throw Error(Error::Doing::Read, path, reason); };
-    if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Read))
+    if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
         fail(*problem);
-    const QFileInfo info(path);
-    if (info.isDir())
-        fail(QStringLiteral("it is a folder, not a file"));
-    // A device or a pipe may never end: only regular files are read.
-    if (info.exists() && !info.isFile())
-        fail(QStringLiteral("it is not a regular file"));
+    // A device or a pipe may never end: only regular files are read, and the
+    // type is the opened file's, so that nothing put in its place can wait.
     systemfile::File file;
     if (!file.openToRead(path))
         fail(file.reason());
+    if (file.type() == systemfile::File::Type::Folder)
+        fail(QStringLiteral("it is a folder, not a file"));
     return decodeLines(
         [&file, &fail] {
             QByteArray chunk(ReadChunkSize, Qt::Uninitialized);

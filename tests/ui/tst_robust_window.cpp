@@ -378,7 +378,7 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Create Button failed.\n\nCould not read the picture %1xxx")
                                      .arg(native("out") + QDir::separator())),
                  qPrintable(text.left(200)));
-        QVERIFY2(text.endsWith(QStringLiteral("xxx\U0001F600.jpg: the file does not exist")), qPrintable(text.right(200)));
+        QVERIFY2(text.endsWith(QStringLiteral("xxx\U0001F600.jpg: the name is too long")), qPrintable(text.right(200)));
         QVERIFY2(text.size() < 2100, qPrintable(QString::number(text.size())));
         QVERIFY(text.contains(QStringLiteral(" \u2026 ")));
         QCOMPARE(entries(path("out")), QStringList());
