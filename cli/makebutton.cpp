@@ -52,7 +52,7 @@ void makeButton(const MakeOptions &options, const QString &programFolder, const 
                 const QString &outputFile, const QList<RunFile> &alsoRead)
 {
     ButtonSettings settings;
-    settings.setTexts(readButtonFile(buttonFile));
+    settings.setTexts(readButtonFileToMake(buttonFile));
     settings.PanelSWFBackColor = options.background;
     settings.javascript = options.javascript;
     settings.But_Name = resolvePicture(settings.But_Name, programFolder);

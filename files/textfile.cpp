@@ -61,8 +61,10 @@ public:
         }
     }
 
-    QStringList takeLines()
+    QStringList takeLines(int *found)
     {
+        if (found)
+            *found = int(lines_.size());
         while (lines_.size() < maxLines_)
             lines_.append(QString());
         return std::move(lines_);
@@ -119,7 +121,7 @@ qsizetype afterLastLineEnd(const QByteArray &bytes)
 // complete; tooLong() is called (and must throw) when the line being read
 // grows past maxLineBytes.
 template <typename NextChunk, typename TooLong>
-QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLong tooLong)
+QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLong tooLong, int *found = nullptr)
 {
     QByteArray chunk = next();
     while (chunk.size() < 3 && !chunk.isEmpty()) {
@@ -160,7 +162,7 @@ QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLo
         if (!atEnd)
             chunk = next();
     }
-    return splitter.takeLines();
+    return splitter.takeLines(found);
 }
 
 } // namespace
@@ -183,7 +185,7 @@ QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
                        std::numeric_limits<qint64>::max(), [] {});
 }
 
-QStringList readTextLines(const QString &path, int maxLines)
+QStringList readTextLines(const QString &path, int maxLines, int *found)
 {
     const auto fail = [&path](const QString &reason) { throw Error(Error::Doing::Read, path, reason); };
     if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
@@ -206,7 +208,8 @@ QStringList readTextLines(const QString &path, int maxLines)
         },
         maxLines, MaxLineBytes, [&fail] {
             fail(QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
-        });
+        },
+        found);
 }
 
 void writeTextLines(const QString &path, const QStringList &lines)

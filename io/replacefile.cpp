@@ -46,17 +46,17 @@ QFileInfo replaceableTarget(const QString &path)
     // A device, pipe or socket is left as it is, never turned into a file.
     if (target.exists() && !target.isFile())
         fail(QStringLiteral("it is not a regular file"));
+    // The kernel's information files look regular and writable, and a write
+    // there would be a switch thrown, not a file saved.
+    if (const std::optional<QString> problem =
+            systemfile::pseudoFileSystemProblem(target.exists() ? target.absoluteFilePath() : target.absolutePath()))
+        fail(*problem);
     // The rename would replace a read-only file as well. The superuser may
     // write anything, so the file's own write bits count too.
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
         fail(QStringLiteral("the file is read-only"));
     if (const std::optional<QString> problem = systemfile::folderProblem(target.absolutePath()))
-        fail(*problem);
-    // The kernel's information files look regular and writable, and a write
-    // there would be a switch thrown, not a file saved.
-    if (const std::optional<QString> problem =
-            systemfile::pseudoFileSystemProblem(target.exists() ? target.absoluteFilePath() : target.absolutePath()))
         fail(*problem);
     if (target.exists()) {
         if (const std::optional<QString> problem = systemfile::replaceProblem(target.absoluteFilePath()))

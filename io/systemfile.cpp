@@ -1,5 +1,8 @@
 #include "io/systemfile_p.h"
 
+#include <mutex>
+#include <set>
+
 namespace tollendar::systemfile {
 
 std::optional<QString> nameProblem(const QString &path, Access access)
@@ -9,6 +12,14 @@ std::optional<QString> nameProblem(const QString &path, Access access)
     if (path.contains(QChar(0)))
         return QStringLiteral("the name holds a NUL character (\\x00), which would cut it short and name another file");
     return systemNameProblem(path, access);
+}
+
+bool firstTimeIn(const QString &folder)
+{
+    static std::mutex mutex;
+    static std::set<QString> seen;
+    const std::lock_guard lock(mutex);
+    return seen.insert(folder).second;
 }
 
 } // namespace tollendar::systemfile

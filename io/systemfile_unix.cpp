@@ -9,8 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -32,9 +37,10 @@ QString systemReason(int error)
     }
 }
 
+// A name that runs through a file as if it were a folder names no file either.
 QString readReason(int error)
 {
-    return error == ENOENT ? QStringLiteral("the file does not exist") : systemReason(error);
+    return error == ENOENT || error == ENOTDIR ? QStringLiteral("the file does not exist") : systemReason(error);
 }
 
 QString notRegular()
@@ -68,14 +74,69 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
+constexpr char TemporaryPrefix[] = ".tollendar-";
+constexpr int TemporaryLetters = 6;
+
 QByteArray temporaryName(const QByteArray &folder)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = folder + "/.tollendar-";
-    for (int i = 0; i < 6; ++i)
+    QByteArray name = folder + '/' + TemporaryPrefix;
+    for (int i = 0; i < TemporaryLetters; ++i)
         name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
     return name;
 }
+
+// A process killed (SIGKILL) between naming its temporary and renaming it
+// leaves the temporary behind, for no call can be made shorter. Each
+// temporary is locked by its writer from before it has a name until it is
+// renamed, so one that nobody holds, of this user and older than a named
+// one stays unlocked, is such a remainder, and goes. Once per folder and
+// process.
+void removeTemporariesLeftBehind(const QByteArray &folder)
+{
+    if (!firstTimeIn(QString::fromLocal8Bit(folder)))
+        return;
+    DIR *const entries = ::opendir(folder.constData());
+    if (!entries)
+        return;
+    constexpr time_t OldEnough = 5; // seconds unchanged; a live one is locked within microseconds
+    const time_t now = std::time(nullptr);
+    const int at = ::dirfd(entries);
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(TemporaryPrefix) || name.size() != qsizetype(sizeof TemporaryPrefix - 1) + TemporaryLetters)
+            continue;
+        const int handle = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        struct stat status {};
+        if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            now - status.st_mtime >= OldEnough && ::flock(handle, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(at, entry->d_name, 0);
+        ::close(handle);
+    }
+    ::closedir(entries);
+}
+
+// While it lives, the signals that end a process on a terminal or at
+// shutdown wait: naming a temporary and renaming it are not cut apart.
+class TerminationWaits {
+public:
+    TerminationWaits()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~TerminationWaits() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    TerminationWaits(const TerminationWaits &) = delete;
+    TerminationWaits &operator=(const TerminationWaits &) = delete;
+
+private:
+    sigset_t before_{};
+};
 
 } // namespace
 
@@ -326,13 +387,16 @@ bool File::createTemporary(const QString &folder)
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);
     d_->folder = QFile::encodeName(folder);
+    removeTemporariesLeftBehind(d_->folder);
+    // Locked from the start (see removeTemporariesLeftBehind).
+    const auto locked = [this] { return ::flock(d_->handle, LOCK_EX) == 0 || d_->failed(errno); };
     // Without a name until it is complete: a process killed while it writes
     // leaves nothing behind. Naming it later goes through /proc.
     if (::access("/proc/self/fd", X_OK) == 0) {
         d_->handle = retried([&] { return ::open(d_->folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
         if (d_->handle >= 0) {
             d_->anonymous = true;
-            return true;
+            return locked();
         }
         // A file system or kernel without unnamed files: a named one instead.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -344,7 +408,7 @@ bool File::createTemporary(const QString &folder)
         d_->handle = retried([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
         if (d_->handle >= 0) {
             d_->named = name;
-            return true;
+            return locked();
         }
         if (tries == Tries || errno != EEXIST)
             return d_->failed(errno);
@@ -387,6 +451,7 @@ bool File::moveOver(const QString &target)
 {
     if (const std::optional<QString> problem = nameProblem(target, Access::Write))
         return d_->failed(*problem);
+    const TerminationWaits waits;
     if (d_->anonymous) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(d_->handle);
         constexpr int Tries = 100;

@@ -117,10 +117,11 @@ QString systemReason(DWORD code)
     }
 }
 
+// A name Windows cannot hold names no file either.
 QString readReason(DWORD code)
 {
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? QStringLiteral("the file does not exist")
-                                                                         : systemReason(code);
+    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
+    return missing ? QStringLiteral("the file does not exist") : systemReason(code);
 }
 
 // The name's problem in one part of a path (a folder's or the file's).
@@ -153,6 +154,34 @@ std::optional<QString> partProblem(const QString &part)
         return QStringLiteral("the name %1 ends in a blank, which Windows drops, so it would name another file")
             .arg(quoted());
     return std::nullopt;
+}
+
+// A process killed while it writes leaves its temporary behind. A live
+// temporary is held open without sharing its deletion from its creation to
+// just before its rename, so one that can be deleted, unchanged for a
+// while, is such a remainder, and goes. Once per folder and process.
+void removeTemporariesLeftBehind(const QString &folder)
+{
+    if (!firstTimeIn(folder))
+        return;
+    constexpr quint64 OldEnough = 5ULL * 10000000ULL; // 5 seconds unchanged, in 100 ns
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME &time) { return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    const QString pattern = folder + QLatin1String("/.tollendar-??????");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(systemPath(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        // The pattern's ? also matches shorter names.
+        if (name.size() != 17 || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            ticks(now) - ticks(found.ftLastWriteTime) < OldEnough)
+            continue;
+        DeleteFileW(systemPath(folder + u'/' + name).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 } // namespace
@@ -410,6 +439,7 @@ bool File::createTemporary(const QString &folder)
 {
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);
+    removeTemporariesLeftBehind(folder);
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr int Tries = 100;
     for (int tries = 1;; ++tries) {

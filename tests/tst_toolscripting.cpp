@@ -358,7 +358,12 @@ void TestToolScripting::hugeValueKeepsStartAndEnd()
     QVERIFY2(line.startsWith(QLatin1String("tollendar-make: Could not read the picture ")), qPrintable(line.left(200)));
     QVERIFY(line.contains(QLatin1String("start-mmm")));
     QVERIFY(line.contains(QStringLiteral("m \u2026 m")));
-    QVERIFY2(line.endsWith(QLatin1String("mmm-end.jpg: the name is too long\n")), qPrintable(line.right(200)));
+#ifdef Q_OS_WIN
+    const QLatin1String reason("the file does not exist"); // the long form reaches any length
+#else
+    const QLatin1String reason("the name is too long");
+#endif
+    QVERIFY2(line.endsWith(QLatin1String("mmm-end.jpg: ") + reason + u'\n'), qPrintable(line.right(200)));
 }
 
 // The stage and the bitmap come from one read of the picture, whatever else
