@@ -99,7 +99,10 @@ void removeTemporariesLeftBehind(const QByteArray &folder)
     DIR *const entries = ::opendir(folder.constData());
     if (!entries)
         return;
-    constexpr time_t OldEnough = 5; // seconds unchanged; a live one is locked within microseconds
+    // Seconds unchanged. A live temporary is locked before it has a name, or
+    // (where it is named from the start) microseconds after; the margin is
+    // for file systems that keep times to 2 seconds.
+    constexpr time_t OldEnough = 3;
     const time_t now = std::time(nullptr);
     const int at = ::dirfd(entries);
     while (const dirent *entry = ::readdir(entries)) {

@@ -386,7 +386,7 @@ void TestHostileFiles::aNulInABatchLineIsRefused()
     const Finished run = runTool({QStringLiteral("--batch"), QStringLiteral("list")}, dir.path());
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
-    QCOMPARE(run.err, QStringLiteral("list:1: ") + QString(said).replace(u'@', native(dir.path())) + u'\n');
+    QCOMPARE(run.err, QStringLiteral("list:1: ") + native(QString(said).replace(u'@', dir.path())) + u'\n');
     QCOMPARE(snapshot(dir.path()), before);
 }
 
@@ -415,7 +415,7 @@ void TestHostileFiles::aNulInAnArgumentIsRefused()
     const QString message = messageOf([&] {
         tollendar::cli::makeButton({}, dir.path() + u'/', dir.filePath(buttonFile), dir.filePath(outputFile));
     });
-    QCOMPARE(tollendar::escapedControls(message), QString(said).replace(u'@', native(dir.path())) + NulReason);
+    QCOMPARE(tollendar::escapedControls(message), native(QString(said).replace(u'@', dir.path())) + NulReason);
     QCOMPARE(snapshot(dir.path()), before);
 }
 

@@ -554,6 +554,10 @@ private slots:
 
     void aNulInADialogNameIsRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Qt's dialog keeps such a name to itself on Windows (it stops at it, not handing it over); the file "
+              "layer's refusal is tested by tst_hostilefiles");
+#endif
         QFETCH(QString, command);
         const QByteArray picture = uitest::readAll(path("egold1.jpg"));
         const QStringList before = entries(path(QString()));
