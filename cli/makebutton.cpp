@@ -64,7 +64,7 @@ void makeButton(const MakeOptions &options, const QString &programFolder, const 
                 const QString &outputFile, const QList<RunFile> &alsoRead)
 {
     ButtonSettings settings;
-    settings.setTexts(readButtonFile(buttonFile));
+    settings.setTexts(readButtonFileToMake(buttonFile));
     const QStringList warnings = paymentWarnings(settings, buttonFile, options.strict);
     settings.PanelSWFBackColor = options.background;
     settings.javascript = options.javascript;

@@ -62,8 +62,10 @@ public:
         }
     }
 
-    QStringList takeLines()
+    QStringList takeLines(int *found)
     {
+        if (found)
+            *found = int(lines_.size());
         while (lines_.size() < maxLines_)
             lines_.append(QString());
         return std::move(lines_);
@@ -137,7 +139,7 @@ qsizetype afterLastLineEnd(const QByteArray &bytes)
 // complete; tooLong() is called (and must throw) when the line being read
 // grows past maxLineBytes.
 template <typename NextChunk, typename TooLong>
-QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLong tooLong)
+QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLong tooLong, int *found = nullptr)
 {
     QByteArray chunk = next();
     while (chunk.size() < 3 && !chunk.isEmpty()) {
@@ -185,7 +187,7 @@ QStringList decodeLines(NextChunk next, int maxLines, qint64 maxLineBytes, TooLo
         if (!atEnd)
             chunk = next();
     }
-    return splitter.takeLines();
+    return splitter.takeLines(found);
 }
 
 } // namespace
@@ -208,20 +210,18 @@ QStringList decodeTextLines(const QByteArray &bytes, int maxLines)
                        std::numeric_limits<qint64>::max(), [] {});
 }
 
-QStringList readTextLines(const QString &path, int maxLines)
+QStringList readTextLines(const QString &path, int maxLines, int *found)
 {
     const auto fail = [&path](const QString &reason) { throw Error(Error::Doing::Read, path, reason); };
-    if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Read))
+    if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
         fail(*problem);
-    const QFileInfo info(path);
-    if (info.isDir())
-        fail(QStringLiteral("it is a folder, not a file"));
-    // A device or a pipe may never end: only regular files are read.
-    if (info.exists() && !info.isFile())
-        fail(QStringLiteral("it is not a regular file"));
+    // A device or a pipe may never end: only regular files are read, and the
+    // type is the opened file's, so that nothing put in its place can wait.
     systemfile::File file;
     if (!file.openToRead(path))
         fail(file.reason());
+    if (file.type() == systemfile::File::Type::Folder)
+        fail(QStringLiteral("it is a folder, not a file"));
     return decodeLines(
         [&file, &fail] {
             QByteArray chunk(ReadChunkSize, Qt::Uninitialized);
@@ -233,7 +233,8 @@ QStringList readTextLines(const QString &path, int maxLines)
         },
         maxLines, MaxLineBytes, [&fail] {
             fail(QStringLiteral("a line is longer than %1 MiB, far more than any value").arg(MaxLineBytes >> 20));
-        });
+        },
+        found);
 }
 
 void writeTextLines(const QString &path, const QStringList &lines)

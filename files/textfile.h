@@ -22,9 +22,10 @@ namespace tollendar {
 inline constexpr qint64 MaxLineBytes = 64 * 1024 * 1024;
 
 // Reads the first maxLines lines of a file without reading further than it
-// needs. Throws Error naming the file when it cannot be opened or read, or
-// when a line is longer than MaxLineBytes.
-[[nodiscard]] QStringList readTextLines(const QString &path, int maxLines);
+// needs; `found`, when given, receives how many of them the file holds.
+// Throws Error naming the file when it cannot be opened or read, or when a
+// line is longer than MaxLineBytes.
+[[nodiscard]] QStringList readTextLines(const QString &path, int maxLines, int *found = nullptr);
 
 // Replaces the file at path atomically with the lines (replaceFile), once
 // they are on the disk. Throws Error naming the file and the reason.

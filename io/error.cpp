@@ -32,6 +32,28 @@ QString describe(Error::Doing doing, const QString &file, const QString &reason)
     return QString::fromLatin1(what).arg(file, reason);
 }
 
+// A name that climbs above the root ("/../etc") reaches what it names from
+// the root ("/etc"), and is shown so; ".." elsewhere is left as Qt leaves it.
+QString withoutClimbAboveRoot(QString absolute)
+{
+    qsizetype root = 0;
+    if (absolute.startsWith(u'/') && !absolute.startsWith(QLatin1String("//")))
+        root = 1;
+    else if (absolute.size() >= 3 && absolute.at(1) == u':' && absolute.at(2) == u'/')
+        root = 3; // a drive's root
+    if (root == 0)
+        return absolute;
+    for (;;) {
+        const QStringView rest = QStringView(absolute).sliced(root);
+        if (rest == u"..")
+            absolute.truncate(root);
+        else if (rest.startsWith(u"../"))
+            absolute.remove(root, 3);
+        else
+            return absolute;
+    }
+}
+
 } // namespace
 
 Error::Error(const QString &message, QString file, QString reason, Kind kind)
@@ -104,8 +126,8 @@ QString shownPath(const QString &path)
         return QStringLiteral("\"\"");
     // QFileInfo takes a name holding a NUL for no name at all.
     if (path.contains(QChar(0)))
-        return QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        return QDir::toNativeSeparators(withoutClimbAboveRoot(QDir::current().absoluteFilePath(path)));
+    return QDir::toNativeSeparators(withoutClimbAboveRoot(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace tollendar

@@ -2,8 +2,6 @@
 
 #include "io/systemfile.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace tollendar {
@@ -13,24 +11,21 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
     const auto fail = [&](const QString &reason) { throw Error::naming(rules.doing, shownName, reason); };
     if (path.isEmpty())
         fail(QStringLiteral("no file name was given"));
-    if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Read))
+    if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
         fail(*problem);
-    const QFileInfo info(path);
-    if (!info.exists())
-        fail(QStringLiteral("the file does not exist"));
-    if (info.isDir())
-        fail(rules.folderReason);
-    if (!info.isFile() && !rules.pipesToo)
-        fail(QStringLiteral("it is not a regular file"));
-    if (info.size() > rules.maxBytes)
-        fail(rules.tooLargeReason);
+    // What is opened is what is looked at: a name looked at first could
+    // lead to another file (a pipe, which would wait) by the time of the open.
     systemfile::File file;
-    if (!file.openToRead(path))
+    if (!file.openToRead(path, rules.pipesToo ? systemfile::File::Streams::Read : systemfile::File::Streams::Refused))
         fail(file.reason());
+    if (file.type() == systemfile::File::Type::Folder)
+        fail(rules.folderReason);
+    if (file.size() > rules.maxBytes)
+        fail(rules.tooLargeReason);
     // Straight into one buffer of the file's size, and a byte more to see a
     // file that grows while it is read (bounded as it goes): pieces joined
     // would touch a large file's bytes twice.
-    QByteArray bytes(qsizetype(info.size()) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(file.size()) + 1, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size()) {

@@ -18,11 +18,11 @@ struct WholeFileRules {
     bool pipesToo = false;
 };
 
-// The bytes of the regular file at path. A pipe or device is refused before
-// it is opened (it may never end, and a pipe's open waits for a writer)
-// unless the rules let it through; the
-// size is bounded before the read and as it goes, since the file may grow
-// while it is read. Throws Error naming shownName: no name, missing, a
+// The bytes of the regular file at path. A pipe or device is refused once it
+// is opened, before a byte is read (it may never end), unless the rules let
+// it through; the open never waits for a pipe's writer otherwise. The size is
+// bounded before the read and as it goes, since the file may grow while it
+// is read. Throws Error naming shownName: no name, missing, a
 // folder, not a regular file, too large, or the system's reason.
 [[nodiscard]] QByteArray readWholeFile(const QString &path, const QString &shownName, const WholeFileRules &rules);
 

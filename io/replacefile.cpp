@@ -34,6 +34,8 @@ QFileInfo replaceableTarget(const QString &path)
         fail(QStringLiteral("no file name was given"));
     if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Write))
         fail(*problem);
+    if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
+        fail(*problem);
     // Links are kept: the file at the end of them is replaced.
     const std::optional<QFileInfo> followed = followLinks(path);
     if (!followed)
@@ -44,13 +46,18 @@ QFileInfo replaceableTarget(const QString &path)
     // A device, pipe or socket is left as it is, never turned into a file.
     if (target.exists() && !target.isFile())
         fail(QStringLiteral("it is not a regular file"));
+    // The kernel's information files look regular and writable, and a write
+    // there would be a switch thrown, not a file saved.
+    if (const std::optional<QString> problem =
+            systemfile::pseudoFileSystemProblem(target.exists() ? target.absoluteFilePath() : target.absolutePath()))
+        fail(*problem);
     // The rename would replace a read-only file as well. The superuser may
     // write anything, so the file's own write bits count too.
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
         fail(QStringLiteral("the file is read-only"));
-    if (!target.dir().exists())
-        fail(QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(target.absolutePath())));
+    if (const std::optional<QString> problem = systemfile::folderProblem(target.absolutePath()))
+        fail(*problem);
     if (target.exists()) {
         if (const std::optional<QString> problem = systemfile::replaceProblem(target.absoluteFilePath()))
             fail(*problem);
@@ -59,14 +66,12 @@ QFileInfo replaceableTarget(const QString &path)
 }
 
 template <typename Fail>
-void writeAll(systemfile::File &out, const std::vector<QByteArray> &pieces, WaitForDisk wait, Fail &&fail)
+void writeAll(systemfile::File &out, const std::vector<QByteArray> &pieces, Fail &&fail)
 {
     for (const QByteArray &piece : pieces) {
         if (!out.write(piece.constData(), piece.size()))
             fail(out.reason());
     }
-    if (wait == WaitForDisk::Yes && !out.waitForDisk())
-        fail(out.reason());
 }
 
 } // namespace
@@ -81,41 +86,36 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
     const auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
     const QFileInfo target = replaceableTarget(path);
     // A writable file in a folder the user may not write into: no temporary
-    // can be made beside it, so the file is rewritten in place, as it is
-    // where nothing is replaced atomically (a failed write then cuts it).
+    // can be made beside it, so the file is rewritten in place. Its room is
+    // taken first, and the old bytes are written over rather than emptied,
+    // so that a full disk leaves the old file as it was.
     if (target.exists() && !QFileInfo(target.absolutePath()).isWritable()) {
+        qint64 size = 0;
+        for (const QByteArray &piece : pieces)
+            size += piece.size();
         systemfile::File file;
-        if (!file.openToRewrite(target.absoluteFilePath()))
+        if (!file.openToRewrite(target.absoluteFilePath()) || !file.reserve(size))
             fail(file.reason());
-        writeAll(file, pieces, wait, fail);
-        if (!file.close())
+        writeAll(file, pieces, fail);
+        if (!file.truncate(size) || (wait == WaitForDisk::Yes && !file.waitForDisk()) || !file.close())
             fail(file.reason());
         return;
     }
     const QFile::Permissions permissions = target.exists() ? target.permissions() : systemfile::newFilePermissions();
 
-    std::optional<QString> temporaryName;
-    {
-        // A short name of its own: a target's name near the length limit
-        // would leave no room for a longer one.
-        systemfile::File temporary;
-        if (!temporary.createTemporary(target.absolutePath()))
-            fail(temporary.reason());
-        writeAll(temporary, pieces, wait, fail); // on failure the temporary goes with it
-        temporary.setPermissions(permissions);
-        temporaryName = temporary.keep();
-        if (!temporaryName)
-            fail(temporary.reason());
-        // Closed here: an open file cannot be renamed everywhere.
-        if (!temporary.close()) {
-            QFile::remove(*temporaryName);
-            fail(temporary.reason());
-        }
-    }
-    if (const std::optional<QString> problem = systemfile::renameOver(*temporaryName, target.absoluteFilePath())) {
-        QFile::remove(*temporaryName);
-        fail(*problem);
-    }
+    // Everything that takes time happens while the temporary has no name
+    // (or, where it must have one, before the rename): a process killed
+    // meanwhile leaves nothing, or at most a temporary, never a cut file.
+    // A short name of its own: a target's name near the length limit
+    // would leave no room for a longer one.
+    systemfile::File temporary;
+    if (!temporary.createTemporary(target.absolutePath()))
+        fail(temporary.reason());
+    writeAll(temporary, pieces, fail); // on failure the temporary goes with it
+    // A file system without permissions (FAT) keeps its own.
+    (void)temporary.setPermissions(permissions);
+    if ((wait == WaitForDisk::Yes && !temporary.waitForDisk()) || !temporary.moveOver(target.absoluteFilePath()))
+        fail(temporary.reason());
 }
 
 } // namespace tollendar

@@ -8,14 +8,31 @@
 
 // The file calls that differ between systems, one half per system
 // (systemfile_unix.cpp, systemfile_win.cpp): the file layer is built on
-// them. Failures are told in the system's own words.
+// them. Failures are told in the system's own words, but for the few that
+// would send the user the wrong way (a missing file, a circle of links, a
+// name that is too long), which are told as every other message tells them.
 namespace tollendar::systemfile {
 
 enum class Access { Read, Write };
 
 // Why the system would take the name for another file than it says, or
-// none. Every read and write asks before it looks at the file.
+// none: a NUL, where the system's calls end every name, and what each
+// system drops or reads otherwise. Every call below that takes a name asks
+// first, so no caller can forget it.
 [[nodiscard]] std::optional<QString> nameProblem(const QString &path, Access access);
+
+// Why a relative name cannot be found from the current folder (it was
+// deleted under the process), or none.
+[[nodiscard]] std::optional<QString> currentFolderProblem(const QString &path);
+
+// Why the folder that is to hold a file cannot, or none: missing, or a name
+// too long for the system.
+[[nodiscard]] std::optional<QString> folderProblem(const QString &folder);
+
+// Why an output there would not be a file on a disk (the kernel's
+// information files, such as /proc and /sys), or none. The path is an
+// existing file or the folder a new one would go into.
+[[nodiscard]] std::optional<QString> pseudoFileSystemProblem(const QString &path);
 
 // The system's identity of an existing file (device and inode, volume and
 // file index), whatever links and spellings lead to it; none for no file.
@@ -38,15 +55,36 @@ enum class Access { Read, Write };
 // (read: -1) and leaves its reason in reason().
 class File {
 public:
+    enum class Type { Regular, Folder, Other };
+    // What a read may open: a pipe's open waits for a writer, so only a
+    // caller that takes pipes lets the open wait.
+    enum class Streams { Refused, Read };
+
     File();
-    ~File(); // closes; removes a temporary that was not kept
+    ~File(); // closes; removes a temporary that was not moved over its target
     File(const File &) = delete;
     File &operator=(const File &) = delete;
 
-    [[nodiscard]] bool openToRead(const QString &path);
-    // An existing file, emptied, for writing it in place.
+    // Opens without waiting and without becoming a terminal's reader; then
+    // type() and size() tell what was opened, the very file that is read.
+    // With Streams::Refused, anything but a regular file or a folder is
+    // refused ("it is not a regular file") before a byte is read.
+    [[nodiscard]] bool openToRead(const QString &path, Streams streams = Streams::Refused);
+    [[nodiscard]] Type type() const;
+    [[nodiscard]] qint64 size() const;
+
+    // An existing file, for writing it in place: nothing of it changes
+    // until reserve() has made room for the new bytes.
     [[nodiscard]] bool openToRewrite(const QString &path);
-    // A new file of a short name of its own in the folder.
+    // Makes room for a file of `bytes`, so that the writes that follow
+    // cannot run out of space; the file opened to rewrite is left as it was
+    // when there is none.
+    [[nodiscard]] bool reserve(qint64 bytes);
+    // Cuts the file off after `bytes`: the end of a file rewritten in place.
+    [[nodiscard]] bool truncate(qint64 bytes);
+
+    // A new file in the folder, for writing; it has no name (where the
+    // system allows) or a short hidden one until moveOver().
     [[nodiscard]] bool createTemporary(const QString &folder);
 
     // At most size bytes; 0 at the end of the file.
@@ -56,9 +94,11 @@ public:
     [[nodiscard]] bool write(const char *data, qint64 size);
     // Returns once the bytes are on the disk.
     [[nodiscard]] bool waitForDisk();
-    void setPermissions(QFileDevice::Permissions permissions);
-    // The temporary stays after it is closed; its name, or none.
-    [[nodiscard]] std::optional<QString> keep();
+    [[nodiscard]] bool setPermissions(QFileDevice::Permissions permissions);
+    // Gives the temporary its name and renames it over the target, as the
+    // last two calls, then closes it: killed before, nothing is left behind.
+    // On failure the temporary is removed.
+    [[nodiscard]] bool moveOver(const QString &target);
     [[nodiscard]] bool close();
 
     [[nodiscard]] const QString &reason() const;

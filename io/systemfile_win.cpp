@@ -1,4 +1,4 @@
-#include "io/systemfile.h"
+#include "io/systemfile_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,6 +104,26 @@ DWORD openForDeletion(const std::wstring &name)
     return 0;
 }
 
+// Windows' words, but where they would send the user the wrong way.
+QString systemReason(DWORD code)
+{
+    switch (code) {
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return QStringLiteral("its links lead round in a circle");
+    case ERROR_FILENAME_EXCED_RANGE:
+        return QStringLiteral("the name is too long");
+    default:
+        return windowsReason(code);
+    }
+}
+
+// A name Windows cannot hold names no file either.
+QString readReason(DWORD code)
+{
+    const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
+    return missing ? QStringLiteral("the file does not exist") : systemReason(code);
+}
+
 // The name's problem in one part of a path (a folder's or the file's).
 std::optional<QString> partProblem(const QString &part)
 {
@@ -136,9 +156,37 @@ std::optional<QString> partProblem(const QString &part)
     return std::nullopt;
 }
 
+// A process killed while it writes leaves its temporary behind. A live
+// temporary is held open without sharing its deletion from its creation to
+// just before its rename, so one that can be deleted, unchanged for a
+// while, is such a remainder, and goes. Once per folder and process.
+void removeTemporariesLeftBehind(const QString &folder)
+{
+    if (!firstTimeIn(folder))
+        return;
+    constexpr quint64 OldEnough = 5ULL * 10000000ULL; // 5 seconds unchanged, in 100 ns
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME &time) { return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    const QString pattern = folder + QLatin1String("/.tollendar-??????");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(systemPath(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        // The pattern's ? also matches shorter names.
+        if (name.size() != 17 || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            ticks(now) - ticks(found.ftLastWriteTime) < OldEnough)
+            continue;
+        DeleteFileW(systemPath(folder + u'/' + name).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 } // namespace
 
-std::optional<QString> nameProblem(const QString &path, Access)
+std::optional<QString> systemNameProblem(const QString &path, Access)
 {
     QString rest = QDir::toNativeSeparators(path);
     // The long form \\?\ and the device form \\.\ lead a drive or UNC\server\share.
@@ -164,9 +212,29 @@ std::optional<QString> nameProblem(const QString &path, Access)
     return std::nullopt;
 }
 
+std::optional<QString> currentFolderProblem(const QString &)
+{
+    return std::nullopt; // Windows deletes no folder that a process is in
+}
+
+std::optional<QString> folderProblem(const QString &folder)
+{
+    const DWORD attributes = GetFileAttributesW(systemPath(folder).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILENAME_EXCED_RANGE)
+        return systemReason(ERROR_FILENAME_EXCED_RANGE);
+    return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+}
+
+std::optional<QString> pseudoFileSystemProblem(const QString &)
+{
+    return std::nullopt; // no kernel files stand among the user's here
+}
+
 std::optional<QString> identity(const QString &path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)))
+    if (path.isEmpty() || nameProblem(path, Access::Read))
         return std::nullopt;
     // No access asked for: only the file's information, whoever holds it open.
     // Folders open only with backup semantics.
@@ -215,6 +283,10 @@ std::optional<QString> replaceProblem(const QString &path)
 
 std::optional<QString> renameOver(const QString &from, const QString &to)
 {
+    for (const QString &name : {from, to}) {
+        if (std::optional<QString> problem = nameProblem(name, Access::Write))
+            return problem;
+    }
     const std::wstring source = systemPath(from);
     const std::wstring target = systemPath(to);
     const DWORD error = retriedWhileHeld(
@@ -226,58 +298,148 @@ std::optional<QString> renameOver(const QString &from, const QString &to)
     // delete the file; otherwise it is Windows' own refusal, told as it is.
     if (heldByAnother(error, target) && openForDeletion(target) != ERROR_ACCESS_DENIED)
         return heldOpen();
-    return windowsReason(error);
+    return systemReason(error);
 }
 
 struct File::Private {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    Type type = Type::Regular;
+    qint64 size = 0;
+    qint64 sizeBefore = 0;  // of a file opened to rewrite
     std::wstring temporary; // the temporary's name, while it is to be removed
-    QString temporaryName;
     QString reason;
 
-    bool failed(DWORD error)
+    bool failed(const QString &text)
     {
-        reason = windowsReason(error);
+        reason = text;
         return false;
     }
+    bool failed(DWORD error) { return failed(systemReason(error)); }
+
+    void closeHandle()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+    // What the open handle is; false when it cannot be told.
+    bool learnType()
+    {
+        if (GetFileType(handle) != FILE_TYPE_DISK) {
+            type = Type::Other;
+            size = 0;
+            return true;
+        }
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!GetFileInformationByHandle(handle, &information))
+            return failed(GetLastError());
+        type = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Type::Folder : Type::Regular;
+        size = type == Type::Regular ? qint64((quint64(information.nFileSizeHigh) << 32) | information.nFileSizeLow) : 0;
+        return true;
+    }
+
+    bool seek(qint64 at)
+    {
+        LARGE_INTEGER position{};
+        position.QuadPart = at;
+        return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || failed(GetLastError());
+    }
+
+    // The file ends at `at`.
+    bool endAt(qint64 at) { return seek(at) && (SetEndOfFile(handle) || failed(GetLastError())); }
 };
 
 File::File() : d_(std::make_unique<Private>()) {}
 
 File::~File()
 {
-    if (d_->handle != INVALID_HANDLE_VALUE)
-        CloseHandle(d_->handle);
+    d_->closeHandle();
     if (!d_->temporary.empty())
         DeleteFileW(d_->temporary.c_str());
 }
 
-bool File::openToRead(const QString &path)
+bool File::openToRead(const QString &path, Streams streams)
 {
+    if (const std::optional<QString> problem = nameProblem(path, Access::Read))
+        return d_->failed(*problem);
+    // Folders open only with backup semantics; what was opened is then told
+    // by the handle, the very file that is read.
     d_->handle = CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    return d_->handle != INVALID_HANDLE_VALUE || d_->failed(GetLastError());
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (d_->handle == INVALID_HANDLE_VALUE)
+        return d_->failed(readReason(GetLastError()));
+    if (!d_->learnType()) {
+        d_->closeHandle();
+        return false;
+    }
+    if (streams == Streams::Refused && d_->type == Type::Other) {
+        d_->closeHandle();
+        return d_->failed(QStringLiteral("it is not a regular file"));
+    }
+    return true;
+}
+
+File::Type File::type() const
+{
+    return d_->type;
+}
+
+qint64 File::size() const
+{
+    return d_->size;
 }
 
 bool File::openToRewrite(const QString &path)
 {
-    // Rewritten in place, the file is replaced all the same: a holder is waited for.
+    if (const std::optional<QString> problem = nameProblem(path, Access::Write))
+        return d_->failed(*problem);
+    // Rewritten in place, the file is replaced all the same: a holder is
+    // waited for. Not emptied: the old bytes stay until the new ones have room.
     const std::wstring name = systemPath(path);
     const DWORD error = retriedWhileHeld(
         [&] {
-            d_->handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+            d_->handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
             return d_->handle != INVALID_HANDLE_VALUE;
         },
         sharingRefused);
-    if (error == 0)
-        return true;
-    d_->reason = sharingRefused(error) ? heldOpen() : windowsReason(error);
-    return false;
+    if (error != 0) {
+        d_->reason = sharingRefused(error) ? heldOpen() : systemReason(error);
+        return false;
+    }
+    if (!d_->learnType() || d_->type != Type::Regular) {
+        d_->closeHandle();
+        return d_->type == Type::Regular ? false : d_->failed(QStringLiteral("it is not a regular file"));
+    }
+    d_->sizeBefore = d_->size;
+    return true;
+}
+
+bool File::reserve(qint64 bytes)
+{
+    if (bytes <= d_->sizeBefore)
+        return true; // written over the old bytes, which have their room
+    // The file grown to its new length takes the room on the disk; where
+    // there is none, it is cut back to its old end, untouched before it.
+    if (!d_->endAt(bytes)) {
+        const QString reason = d_->reason;
+        (void)d_->endAt(d_->sizeBefore);
+        return d_->failed(reason + QStringLiteral("; the file was left as it was"));
+    }
+    return d_->seek(0);
+}
+
+bool File::truncate(qint64 bytes)
+{
+    return d_->endAt(bytes);
 }
 
 bool File::createTemporary(const QString &folder)
 {
+    if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
+        return d_->failed(*problem);
+    removeTemporariesLeftBehind(folder);
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr int Tries = 100;
     for (int tries = 1;; ++tries) {
@@ -289,7 +451,6 @@ bool File::createTemporary(const QString &folder)
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (d_->handle != INVALID_HANDLE_VALUE) {
             d_->temporary = systemName;
-            d_->temporaryName = name;
             return true;
         }
         const DWORD error = GetLastError();
@@ -328,22 +489,29 @@ bool File::waitForDisk()
     return FlushFileBuffers(d_->handle) || d_->failed(GetLastError());
 }
 
-void File::setPermissions(QFileDevice::Permissions)
+bool File::setPermissions(QFileDevice::Permissions)
 {
     // Here a file's permissions are its read-only mark, and neither a new
     // file nor one that may be replaced has it.
+    return true;
 }
 
-std::optional<QString> File::keep()
+bool File::moveOver(const QString &target)
 {
+    // A file open here cannot be renamed over another: it is closed first,
+    // and has had its name from the start.
+    if (!close())
+        return false;
+    if (const std::optional<QString> problem = renameOver(QString::fromStdWString(d_->temporary), target))
+        return d_->failed(*problem); // the destructor removes the temporary
     d_->temporary.clear();
-    return d_->temporaryName;
+    return true;
 }
 
 bool File::close()
 {
     const HANDLE handle = std::exchange(d_->handle, INVALID_HANDLE_VALUE);
-    return CloseHandle(handle) || d_->failed(GetLastError());
+    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) || d_->failed(GetLastError());
 }
 
 const QString &File::reason() const

@@ -343,7 +343,8 @@ void TestRobustFiles::toolOnBadButtonFiles_data()
     QTest::addColumn<QByteArray>("posted"); // in the movie when it works
 
     QTest::newRow("binary: a PNG header, no picture line")
-        << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << 1 << "no file name was given" << QByteArray();
+        << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << 1
+        << "the button file has 4 lines and names no picture" << QByteArray();
     QTest::newRow("NUL in a value") << testfiles::buttonFile("pic.jpg", QString("Go") + QChar(0) + "ld") << 1
                                     << "NUL character" << QByteArray();
     QTest::newRow("invalid UTF-8 in a value")

@@ -402,25 +402,29 @@ void TestToolScripting::errorLinesAreSafe_data()
 {
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("escape sequence") << QByteArray("x\x1B[2J\x1B]0;owned\x07.jpg") << "x\\x1B[2J\\x1B]0;owned\\a.jpg";
-    QTest::newRow("vertical tab and form feed") << QByteArray("a\vb\fc.jpg") << "a\\vb\\fc.jpg";
-    QTest::newRow("delete and C1") << QByteArray("a\x7F" "b\xC2\x9B" "c.jpg") << "a\\x7Fb\\u009Bc.jpg";
-    QTest::newRow("next line") << QByteArray("a\xC2\x85" "b.jpg") << "a\\u0085b.jpg";
-    QTest::newRow("first C1") << QByteArray("a\xC2\x80" "b.jpg") << "a\\u0080b.jpg";
-    QTest::newRow("last C1") << QByteArray("a\xC2\x9F" "b.jpg") << "a\\u009Fb.jpg";
-    QTest::newRow("no-break space after C1 stays") << QByteArray("a\xC2\xA0" "b.jpg") << "a\u00a0b.jpg";
-    QTest::newRow("tilde before DEL stays") << QByteArray("a~b.jpg") << "a~b.jpg";
-    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b.jpg") << "a\\u2028b.jpg";
-    QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b.jpg") << "a\\u2029b.jpg";
-    QTest::newRow("NUL inside") << QByteArray("before\0after.jpg", 16) << "before\\x00after.jpg";
-    QTest::newRow("tab") << QByteArray("a\tb.jpg") << "a\\tb.jpg";
-    QTest::newRow("plain text stays") << QByteArray("Caf\xC3\xA9 \xE2\x98\x83.jpg") << "Caf\u00e9 \u2603.jpg";
+    QTest::addColumn<QString>("reason");
+    const QString missing = QStringLiteral("the file does not exist");
+    QTest::newRow("escape sequence") << QByteArray("x\x1B[2J\x1B]0;owned\x07.jpg") << "x\\x1B[2J\\x1B]0;owned\\a.jpg" << missing;
+    QTest::newRow("vertical tab and form feed") << QByteArray("a\vb\fc.jpg") << "a\\vb\\fc.jpg" << missing;
+    QTest::newRow("delete and C1") << QByteArray("a\x7F" "b\xC2\x9B" "c.jpg") << "a\\x7Fb\\u009Bc.jpg" << missing;
+    QTest::newRow("next line") << QByteArray("a\xC2\x85" "b.jpg") << "a\\u0085b.jpg" << missing;
+    QTest::newRow("first C1") << QByteArray("a\xC2\x80" "b.jpg") << "a\\u0080b.jpg" << missing;
+    QTest::newRow("last C1") << QByteArray("a\xC2\x9F" "b.jpg") << "a\\u009Fb.jpg" << missing;
+    QTest::newRow("no-break space after C1 stays") << QByteArray("a\xC2\xA0" "b.jpg") << "a\u00a0b.jpg" << missing;
+    QTest::newRow("tilde before DEL stays") << QByteArray("a~b.jpg") << "a~b.jpg" << missing;
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b.jpg") << "a\\u2028b.jpg" << missing;
+    QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b.jpg") << "a\\u2029b.jpg" << missing;
+    QTest::newRow("NUL inside") << QByteArray("before\0after.jpg", 16) << "before\\x00after.jpg"
+                                 << "the name holds a NUL character (\\x00), which would cut it short and name another file";
+    QTest::newRow("tab") << QByteArray("a\tb.jpg") << "a\\tb.jpg" << missing;
+    QTest::newRow("plain text stays") << QByteArray("Caf\xC3\xA9 \xE2\x98\x83.jpg") << "Caf\u00e9 \u2603.jpg" << missing;
 }
 
 void TestToolScripting::errorLinesAreSafe()
 {
     QFETCH(QByteArray, picture);
     QFETCH(QString, shown);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("evil.tnd"), buttonFile(picture, "Shop")));
     const Finished run = runTool({"evil.tnd", "e.swf"}, dir.path());
@@ -430,7 +434,7 @@ void TestToolScripting::errorLinesAreSafe()
     QVERIFY(line.endsWith(QLatin1Char('\n')));
     QVERIFY2(!holdsControls(line), qPrintable(line));
     QVERIFY2(line.contains(native(dir.path()) + QDir::separator() + shown), qPrintable(line));
-    QVERIFY2(line.contains(QLatin1String(": the file does not exist")), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(": ") + reason), qPrintable(line));
 
     // The same through a batch line.
     QVERIFY(writeFile(dir.filePath("list"), "evil.tnd\te.swf\n"));
@@ -456,7 +460,12 @@ void TestToolScripting::hugeValueKeepsStartAndEnd()
     QVERIFY2(line.startsWith(QLatin1String("tollendar-make: Could not read the picture ")), qPrintable(line.left(200)));
     QVERIFY(line.contains(QLatin1String("start-mmm")));
     QVERIFY(line.contains(QStringLiteral("m \u2026 m")));
-    QVERIFY2(line.endsWith(QLatin1String("mmm-end.jpg: the file does not exist\n")), qPrintable(line.right(200)));
+#ifdef Q_OS_WIN
+    const QLatin1String reason("the file does not exist"); // the long form reaches any length
+#else
+    const QLatin1String reason("the name is too long");
+#endif
+    QVERIFY2(line.endsWith(QLatin1String("mmm-end.jpg: ") + reason + u'\n'), qPrintable(line.right(200)));
 }
 
 // The stage and the bitmap come from one read of the picture, whatever else

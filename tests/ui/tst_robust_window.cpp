@@ -378,7 +378,12 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Create Button failed.\n\nCould not read the picture %1xxx")
                                      .arg(native("out") + QDir::separator())),
                  qPrintable(text.left(200)));
-        QVERIFY2(text.endsWith(QStringLiteral("xxx\U0001F600.jpg: the file does not exist")), qPrintable(text.right(200)));
+#ifdef Q_OS_WIN
+        const QString reason = QStringLiteral("the file does not exist"); // the long form reaches any length
+#else
+        const QString reason = QStringLiteral("the name is too long");
+#endif
+        QVERIFY2(text.endsWith(QStringLiteral("xxx\U0001F600.jpg: ") + reason), qPrintable(text.right(200)));
         QVERIFY2(text.size() < 2100, qPrintable(QString::number(text.size())));
         QVERIFY(text.contains(QStringLiteral(" \u2026 ")));
         QCOMPARE(entries(path("out")), QStringList());
@@ -538,6 +543,42 @@ private slots:
     }
 
     // The folder chosen in the Save dialog is removed before the file is written.
+    // A name holding a NUL, typed into a save dialog, is refused as such:
+    // cut at the NUL it would name the picture.
+    void aNulInADialogNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("File > Save") << "File > Save";
+        QTest::newRow("Create Button") << "Create Button";
+    }
+
+    void aNulInADialogNameIsRefused()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Qt's dialog keeps such a name to itself on Windows (it stops at it, not handing it over); the file "
+              "layer's refusal is tested by tst_hostilefiles");
+#endif
+        QFETCH(QString, command);
+        const QByteArray picture = uitest::readAll(path("egold1.jpg"));
+        const QStringList before = entries(path(QString()));
+        form->But_Name->setEditText(QStringLiteral("egold1.jpg"));
+        const QString typed = path("egold1.jpg") + QChar(0) + QStringLiteral("x");
+        if (command == QLatin1String("File > Save"))
+            save(typed);
+        else
+            createButton(typed);
+        QCOMPARE(uitest::reports().size(), 1);
+        const QString report = uitest::reports()[0];
+        QVERIFY2(report.startsWith(command + QStringLiteral(" failed.\n\nCould not write ")), qPrintable(report));
+        QVERIFY2(report.endsWith(QStringLiteral(": the name holds a NUL character (\\x00), which would cut it short and "
+                                                "name another file")),
+                 qPrintable(report));
+        QCOMPARE(uitest::readAll(path("egold1.jpg")), picture);
+        QCOMPARE(entries(path(QString())), before);
+        uitest::reports().clear();
+        checkStillWorks();
+    }
+
     void saveIntoAFolderThatVanished()
     {
         QVERIFY(QDir().mkpath(path("gone")));

@@ -422,11 +422,12 @@ void WindowsFiles::windowsErrorsInWindowsWords()
 {
     const QString &work = work_;
     const QString missing = work + QStringLiteral("\\none.tnd");
+    // A missing file is told as every missing file is.
     QCOMPARE(failure([&] { (void)tollendar::readTextLines(missing, 13); }),
-             QStringLiteral("Could not read %1: %2").arg(missing, windowsText(ERROR_FILE_NOT_FOUND)));
+             QStringLiteral("Could not read %1: the file does not exist").arg(missing));
     const Finished run = runTool({QStringLiteral("none.tnd"), QStringLiteral("out.swf")}, work);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: %2\n").arg(missing, windowsText(ERROR_FILE_NOT_FOUND)));
+    QCOMPARE(run.err, QStringLiteral("tollendar-make: Could not read %1: the file does not exist\n").arg(missing));
 
     // A name Windows does not take: the rename says so.
     const QString wildcard = work + QStringLiteral("\\a?b.swf");
