@@ -3,7 +3,9 @@
 #include "cli/console.h"
 #include "cli/makebutton.h"
 #include "io/error.h"
+#include "io/fileidentity.h"
 #include "io/readfile.h"
+#include "io/systemfile.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -81,13 +83,19 @@ std::optional<ListLine> parseListLine(QByteArrayView line)
 
 int runBatch(const MakeOptions &options, const QString &list)
 {
-    const QByteArray bytes = readList(list);
+    const systemfile::CurrentFolderKept currentFolder;
+    // The list is read already, but it is the user's own file: the very
+    // file read, known by what its open found.
+    QList<RunFile> alsoRead;
+    const QByteArray bytes = [&] {
+        const systemfile::LooksKept looks;
+        QByteArray read = readList(list);
+        if (list != QLatin1String("-"))
+            alsoRead.append({list, "the batch list", sameFileKey(list)});
+        return read;
+    }();
     const QString folder = programFolder();
     const QString listName = escapedControls(list);
-    // The list is read already, but it is the user's own file.
-    QList<RunFile> alsoRead;
-    if (list != QLatin1String("-"))
-        alsoRead.append({list, "the batch list"});
     bool allDone = true;
     qsizetype lineNumber = 0;
     for (const QByteArrayView line : listLines(bytes)) {

@@ -11,7 +11,9 @@ bool writeToConsole(std::FILE *, const QString &)
 
 bool standardOutputIsTerminal()
 {
-    return isatty(STDOUT_FILENO) == 1;
+    // Asked once: the process's standard output stays what it was given.
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    return terminal;
 }
 
 std::FILE *binaryStandardInput()

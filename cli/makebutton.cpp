@@ -9,6 +9,7 @@
 #include "files/textfile.h"
 #include "io/error.h"
 #include "io/fileidentity.h"
+#include "io/systemfile.h"
 #include "output/htmlbutton.h"
 #include "output/publish.h"
 
@@ -27,7 +28,7 @@ void refuseOverwrites(const QList<RunFile> &files)
 {
     QStringList keys;
     for (const RunFile &file : files)
-        keys.append(sameFileKey(file.path));
+        keys.append(file.key.isEmpty() ? sameFileKey(file.path) : file.key);
     for (qsizetype later = 1; later < files.size(); ++later) {
         for (qsizetype earlier = 0; earlier < later; ++earlier) {
             if (keys[later] == keys[earlier])
@@ -63,6 +64,8 @@ QString programFolder()
 void makeButton(const MakeOptions &options, const QString &programFolder, const QString &buttonFile,
                 const QString &outputFile, const QList<RunFile> &alsoRead)
 {
+    const systemfile::CurrentFolderKept folder;
+    const systemfile::LooksKept looks;
     ButtonSettings settings;
     settings.setTexts(readButtonFileToMake(buttonFile));
     const QStringList warnings = paymentWarnings(settings, buttonFile, options.strict);
@@ -70,7 +73,7 @@ void makeButton(const MakeOptions &options, const QString &programFolder, const 
     settings.javascript = options.javascript;
     settings.But_Name = resolvePicture(settings.But_Name, programFolder);
 
-    const QString swfPath = QDir::toNativeSeparators(QFileInfo(outputFile).absoluteFilePath());
+    const QString swfPath = QDir::toNativeSeparators(systemfile::absoluteName(outputFile));
     QList<RunFile> files = alsoRead;
     files.append({{buttonFile, "the button file"}, {settings.But_Name, "the picture"}, {swfPath, "the button SWF"}});
     if (options.javascript)

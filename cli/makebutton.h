@@ -11,6 +11,7 @@ namespace tollendar::cli {
 struct RunFile {
     QString path;
     const char *role;
+    QString key = {}; // its sameFileKey when known already
 };
 
 // The folder that holds tollendar-make, with a separator at the end: the

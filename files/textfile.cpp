@@ -245,7 +245,7 @@ void writeTextLines(const QString &path, const QStringList &lines)
 
 bool fileExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return systemfile::isFile(path);
 }
 
 } // namespace tollendar

@@ -7,11 +7,30 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace tollendar {
 
 namespace {
+
+// The targets checked while a ChecksKept lives, by the name they were asked for.
+std::map<QString, QFileInfo> *checked = nullptr;
+
+// The file's own permission bits: they come with its status, where the
+// user's would each be asked of the system again.
+QFile::Permissions ownPermissions(const QFileInfo &info)
+{
+    QFile::Permissions bits;
+    for (const QFile::Permission bit :
+         {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner, QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
+          QFile::ReadOther, QFile::WriteOther, QFile::ExeOther}) {
+        if (info.permission(bit))
+            bits |= bit;
+    }
+    return bits;
+}
 
 // The file at the end of a path's links; none when they lead round in a circle.
 std::optional<QFileInfo> followLinks(const QString &path)
@@ -54,10 +73,13 @@ QFileInfo replaceableTarget(const QString &path)
     // The rename would replace a read-only file as well. The superuser may
     // write anything, so the file's own write bits count too.
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
+    if (target.exists() && (!target.isWritable() || !(ownPermissions(target) & anyWrite)))
         fail(QStringLiteral("the file is read-only"));
-    if (const std::optional<QString> problem = systemfile::folderProblem(target.absolutePath()))
-        fail(*problem);
+    // A file that stands there has its folder.
+    if (!target.exists()) {
+        if (const std::optional<QString> problem = systemfile::folderProblem(target.absolutePath()))
+            fail(*problem);
+    }
     if (target.exists()) {
         if (const std::optional<QString> problem = systemfile::replaceProblem(target.absoluteFilePath()))
             fail(*problem);
@@ -76,15 +98,43 @@ void writeAll(systemfile::File &out, const std::vector<QByteArray> &pieces, Fail
 
 } // namespace
 
+ChecksKept::ChecksKept()
+{
+    if (!checked) {
+        checked = new std::map<QString, QFileInfo>;
+        owns_ = true;
+    }
+}
+
+ChecksKept::~ChecksKept()
+{
+    if (owns_)
+        delete std::exchange(checked, nullptr);
+}
+
 void checkReplaceable(const QString &path)
 {
-    (void)replaceableTarget(path);
+    const QFileInfo target = replaceableTarget(path);
+    if (checked)
+        checked->insert_or_assign(path, target);
 }
 
 void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, WaitForDisk wait)
 {
+    // Whatever was looked at may be this file, which changes now.
+    systemfile::LooksKept::forget();
+    const struct Forget {
+        ~Forget() { systemfile::LooksKept::forget(); }
+    } forgetWhenWritten;
     const auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
-    const QFileInfo target = replaceableTarget(path);
+    QFileInfo target;
+    const auto known = checked ? checked->find(path) : std::map<QString, QFileInfo>::iterator();
+    if (checked && known != checked->end()) {
+        target = known->second;
+        checked->erase(known);
+    } else {
+        target = replaceableTarget(path);
+    }
     // A writable file in a folder the user may not write into: no temporary
     // can be made beside it, so the file is rewritten in place. Its room is
     // taken first, and the old bytes are written over rather than emptied,
@@ -101,15 +151,23 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
             fail(file.reason());
         return;
     }
-    const QFile::Permissions permissions = target.exists() ? target.permissions() : systemfile::newFilePermissions();
+    const QFile::Permissions permissions = target.exists() ? ownPermissions(target) : systemfile::newFilePermissions();
 
     // Everything that takes time happens while the temporary has no name
     // (or, where it must have one, before the rename): a process killed
     // meanwhile leaves nothing, or at most a temporary, never a cut file.
     // A short name of its own: a target's name near the length limit
     // would leave no room for a longer one.
+    // A small file is written in one call: named from the start, as the
+    // least a replacement takes, a writer killed meanwhile leaves at most
+    // a temporary that the next write into the folder removes.
+    constexpr qint64 WrittenAtOnce = 64 * 1024;
+    qint64 bytes = 0;
+    for (const QByteArray &piece : pieces)
+        bytes += piece.size();
     systemfile::File temporary;
-    if (!temporary.createTemporary(target.absolutePath()))
+    if (!temporary.createTemporary(target.absolutePath(), bytes <= WrittenAtOnce ? systemfile::File::Naming::AtOnce
+                                                                                 : systemfile::File::Naming::Late))
         fail(temporary.reason());
     writeAll(temporary, pieces, fail); // on failure the temporary goes with it
     // A file system without permissions (FAT) keeps its own.

@@ -30,4 +30,17 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
 // Error replaceFile would.
 void checkReplaceable(const QString &path);
 
+// While one lives, a file that checkReplaceable passed is replaced without
+// being looked at again: a set checked as one and then written at once.
+class ChecksKept {
+public:
+    ChecksKept();
+    ~ChecksKept();
+    ChecksKept(const ChecksKept &) = delete;
+    ChecksKept &operator=(const ChecksKept &) = delete;
+
+private:
+    bool owns_ = false;
+};
+
 } // namespace tollendar

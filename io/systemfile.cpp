@@ -1,5 +1,8 @@
 #include "io/systemfile_p.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <mutex>
 #include <set>
 
@@ -12,6 +15,39 @@ std::optional<QString> nameProblem(const QString &path, Access access)
     if (path.contains(QChar(0)))
         return QStringLiteral("the name holds a NUL character (\\x00), which would cut it short and name another file");
     return systemNameProblem(path, access);
+}
+
+namespace {
+CurrentFolderKept *kept = nullptr;
+} // namespace
+
+CurrentFolderKept::CurrentFolderKept() : before_(kept)
+{
+    kept = before_ ? before_ : this;
+}
+
+CurrentFolderKept::~CurrentFolderKept()
+{
+    kept = before_;
+}
+
+CurrentFolderKept *CurrentFolderKept::current()
+{
+    return kept;
+}
+
+QString absoluteName(const QString &path)
+{
+    CurrentFolderKept *const folder = CurrentFolderKept::current();
+    if (!folder || path.isEmpty() || !QDir::isRelativePath(path))
+        return QFileInfo(path).absoluteFilePath();
+    if (folder->path.isEmpty())
+        folder->path = QDir::currentPath();
+    // No name for it (deleted under the process): as Qt would have it, so
+    // that the name's own checks tell what is wrong.
+    if (!QDir::isAbsolutePath(folder->path))
+        return QFileInfo(path).absoluteFilePath();
+    return QFileInfo(folder->path + QLatin1Char('/') + path).absoluteFilePath();
 }
 
 bool firstTimeIn(const QString &folder)

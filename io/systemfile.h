@@ -25,6 +25,28 @@ enum class Access { Read, Write };
 // deleted under the process), or none.
 [[nodiscard]] std::optional<QString> currentFolderProblem(const QString &path);
 
+// While one lives (one make or one batch of them, which change no folder),
+// the current folder is asked for once: whether it still exists, and its
+// name. The window, whose dialogs change it, keeps none.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept();
+    ~CurrentFolderKept();
+    CurrentFolderKept(const CurrentFolderKept &) = delete;
+    CurrentFolderKept &operator=(const CurrentFolderKept &) = delete;
+
+    // The one that lives, or none.
+    [[nodiscard]] static CurrentFolderKept *current();
+    std::optional<std::optional<QString>> problem; // once asked
+    QString path;                                  // once asked
+
+private:
+    CurrentFolderKept *before_;
+};
+
+// The absolute, clean form of a name, as QFileInfo::absoluteFilePath gives it.
+[[nodiscard]] QString absoluteName(const QString &path);
+
 // Why the folder that is to hold a file cannot, or none: missing, or a name
 // too long for the system.
 [[nodiscard]] std::optional<QString> folderProblem(const QString &folder);
@@ -37,6 +59,25 @@ enum class Access { Read, Write };
 // The system's identity of an existing file (device and inode, volume and
 // file index), whatever links and spellings lead to it; none for no file.
 [[nodiscard]] std::optional<QString> identity(const QString &path);
+// True only for an existing file (at the end of its links), not a folder.
+[[nodiscard]] bool isFile(const QString &path);
+
+// While one lives (one button made), a name is looked at once: what a
+// look or an open of it found is its answer until a file is replaced.
+class LooksKept {
+public:
+    LooksKept();
+    ~LooksKept();
+    LooksKept(const LooksKept &) = delete;
+    LooksKept &operator=(const LooksKept &) = delete;
+
+    // Every answer kept is dropped: a file was written.
+    static void forget();
+
+private:
+    bool owns_ = false;
+};
+
 // A name of no file yet, in the form in which two names of one file are equal.
 [[nodiscard]] QString comparableName(const QString &path);
 
@@ -83,9 +124,13 @@ public:
     // Cuts the file off after `bytes`: the end of a file rewritten in place.
     [[nodiscard]] bool truncate(qint64 bytes);
 
-    // A new file in the folder, for writing; it has no name (where the
-    // system allows) or a short hidden one until moveOver().
-    [[nodiscard]] bool createTemporary(const QString &folder);
+    // How long a temporary is without a name: until moveOver() (where the
+    // system allows), or named from the start, which takes fewer calls
+    // where the writing is too short to be cut.
+    enum class Naming { Late, AtOnce };
+    // A new file in the folder, for writing; it has no name or a short
+    // hidden one until moveOver().
+    [[nodiscard]] bool createTemporary(const QString &folder, Naming naming = Naming::Late);
 
     // At most size bytes; 0 at the end of the file.
     [[nodiscard]] qint64 read(char *data, qint64 size);

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -141,7 +144,63 @@ private:
     sigset_t before_{};
 };
 
+// What stat found for each name while a LooksKept lives: the status, or
+// the error.
+struct Look {
+    struct stat status {};
+    int error = 0;
+};
+std::map<QString, Look> *looks = nullptr;
+
+void keep(const QString &path, const struct stat &status)
+{
+    if (looks)
+        looks->insert_or_assign(path, Look{status, 0});
+}
+
+// stat of the name, asked once while a LooksKept lives; false with errno set.
+bool lookAt(const QString &path, struct stat &status)
+{
+    if (looks) {
+        if (const auto found = looks->find(path); found != looks->end()) {
+            status = found->second.status;
+            errno = found->second.error;
+            return found->second.error == 0;
+        }
+    }
+    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (looks)
+        looks->insert_or_assign(path, Look{status, found ? 0 : errno});
+    return found;
+}
+
 } // namespace
+
+LooksKept::LooksKept()
+{
+    if (!looks) {
+        looks = new std::map<QString, Look>;
+        owns_ = true;
+    }
+}
+
+LooksKept::~LooksKept()
+{
+    if (owns_)
+        delete std::exchange(looks, nullptr);
+}
+
+void LooksKept::forget()
+{
+    if (looks)
+        looks->clear();
+}
+
+bool isFile(const QString &path)
+{
+    struct stat status {};
+    return !path.isEmpty() && !path.contains(QChar(0)) && lookAt(path, status) && S_ISREG(status.st_mode);
+}
 
 std::optional<QString> systemNameProblem(const QString &path, Access access)
 {
@@ -156,11 +215,17 @@ std::optional<QString> currentFolderProblem(const QString &path)
 {
     if (path.isEmpty() || !QDir::isRelativePath(path))
         return std::nullopt;
+    CurrentFolderKept *const kept = CurrentFolderKept::current();
+    if (kept && kept->problem)
+        return *kept->problem;
     // A deleted folder stays the current one, with no links left to it.
+    std::optional<QString> problem;
     struct stat status {};
     if (::stat(".", &status) != 0 || status.st_nlink == 0)
-        return QStringLiteral("the current folder no longer exists");
-    return std::nullopt;
+        problem = QStringLiteral("the current folder no longer exists");
+    if (kept)
+        kept->problem = problem;
+    return problem;
 }
 
 std::optional<QString> folderProblem(const QString &folder)
@@ -206,15 +271,14 @@ std::optional<QString> pseudoFileSystemProblem(const QString &path)
 std::optional<QString> identity(const QString &path)
 {
     struct stat status {};
-    if (path.isEmpty() || nameProblem(path, Access::Read) ||
-        ::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (path.isEmpty() || nameProblem(path, Access::Read) || !lookAt(path, status))
         return std::nullopt;
     return QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
 }
 
 QString comparableName(const QString &path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return QDir::cleanPath(absoluteName(path));
 }
 
 QFileDevice::Permissions newFilePermissions()
@@ -252,6 +316,8 @@ struct File::Private {
     Type type = Type::Regular;
     qint64 size = 0;
     qint64 sizeBefore = 0;   // of a file opened to rewrite
+    qint64 position = 0;     // of a regular file read from its start
+    bool atEnd = false;      // a read fell short exactly at the known size
     QByteArray folder;       // a temporary's
     QByteArray named;        // a temporary's name while it is to be removed
     bool anonymous = false;  // a temporary without a name yet
@@ -272,19 +338,25 @@ struct File::Private {
     }
 
     // What the open handle is; false when it cannot be told.
-    bool learnType()
+    bool learnType(const QString &path = QString())
     {
         struct stat status {};
         if (::fstat(handle, &status) != 0)
             return failed(errno);
+        // The file opened is what the name leads to now.
+        if (!path.isEmpty())
+            keep(path, status);
         type = S_ISREG(status.st_mode) ? Type::Regular : S_ISDIR(status.st_mode) ? Type::Folder : Type::Other;
         size = type == Type::Regular ? qint64(status.st_size) : 0;
         return true;
     }
 
-    // The handle waits again in reads and writes.
+    // The handle waits again in reads and writes. A regular file or a
+    // folder never waits, whatever its flags say.
     void waitAgain()
     {
+        if (type != Type::Other)
+            return;
         const int flags = ::fcntl(handle, F_GETFL);
         if (flags >= 0)
             ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
@@ -313,7 +385,7 @@ bool File::openToRead(const QString &path, Streams streams)
     d_->handle = retried([&] { return ::open(name.constData(), flags); });
     if (d_->handle < 0)
         return d_->failed(readReason(errno));
-    if (!d_->learnType()) {
+    if (!d_->learnType(path)) {
         d_->closeHandle();
         return false;
     }
@@ -385,7 +457,7 @@ bool File::truncate(qint64 bytes)
     return retried([&] { return ::ftruncate(d_->handle, off_t(bytes)); }) == 0 || d_->failed(errno);
 }
 
-bool File::createTemporary(const QString &folder)
+bool File::createTemporary(const QString &folder, Naming naming)
 {
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);
@@ -395,7 +467,8 @@ bool File::createTemporary(const QString &folder)
     const auto locked = [this] { return ::flock(d_->handle, LOCK_EX) == 0 || d_->failed(errno); };
     // Without a name until it is complete: a process killed while it writes
     // leaves nothing behind. Naming it later goes through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    static const bool procFiles = ::access("/proc/self/fd", X_OK) == 0;
+    if (naming == Naming::Late && procFiles) {
         d_->handle = retried([&] { return ::open(d_->folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
         if (d_->handle >= 0) {
             d_->anonymous = true;
@@ -420,9 +493,21 @@ bool File::createTemporary(const QString &folder)
 
 qint64 File::read(char *data, qint64 size)
 {
-    const ssize_t got = retried([&] { return ::read(d_->handle, data, size_t(std::min<qint64>(size, 1 << 30))); });
-    if (got < 0)
+    // A read of a regular file that falls short right at the size it had
+    // when opened has met its end: the empty read after it is not made. A
+    // file that grew fills the read instead, and is read on.
+    if (d_->atEnd || size <= 0)
+        return 0;
+    const qint64 asked = std::min<qint64>(size, 1 << 30);
+    const ssize_t got = retried([&] { return ::read(d_->handle, data, size_t(asked)); });
+    if (got < 0) {
         d_->failed(errno);
+        return got;
+    }
+    if (d_->type == Type::Regular) {
+        d_->position += got;
+        d_->atEnd = got < asked && d_->position == d_->size;
+    }
     return got;
 }
 
@@ -454,8 +539,10 @@ bool File::moveOver(const QString &target)
 {
     if (const std::optional<QString> problem = nameProblem(target, Access::Write))
         return d_->failed(*problem);
-    const TerminationWaits waits;
+    // Only a temporary named now has two calls that must not be cut apart.
+    std::optional<TerminationWaits> waits;
     if (d_->anonymous) {
+        waits.emplace();
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(d_->handle);
         constexpr int Tries = 100;
         for (int tries = 1;; ++tries) {

@@ -232,6 +232,15 @@ std::optional<QString> pseudoFileSystemProblem(const QString &)
     return std::nullopt; // no kernel files stand among the user's here
 }
 
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && !path.contains(QChar(0)) && QFileInfo(path).isFile();
+}
+
+LooksKept::LooksKept() = default;
+LooksKept::~LooksKept() = default;
+void LooksKept::forget() {}
+
 std::optional<QString> identity(const QString &path)
 {
     if (path.isEmpty() || nameProblem(path, Access::Read))
@@ -435,7 +444,7 @@ bool File::truncate(qint64 bytes)
     return d_->endAt(bytes);
 }
 
-bool File::createTemporary(const QString &folder)
+bool File::createTemporary(const QString &folder, Naming)
 {
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);

@@ -55,7 +55,8 @@ void publishButton(const ButtonSettings &settings, const QString &swfPath, const
     const QString page = demoPagePath(swfPath);
     const QString html = htmlButtonPath(swfPath);
     // Every output is checked before the first is written, so that a
-    // refusal leaves no half of a set behind.
+    // refusal leaves no half of a set behind; each is written as checked.
+    const ChecksKept kept;
     checkReplaceable(swfPath);
     if (embed)
         checkReplaceable(embed->jfile);
