@@ -158,16 +158,8 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
     // meanwhile leaves nothing, or at most a temporary, never a cut file.
     // A short name of its own: a target's name near the length limit
     // would leave no room for a longer one.
-    // A small file is written in one call: named from the start, as the
-    // least a replacement takes, a writer killed meanwhile leaves at most
-    // a temporary that the next write into the folder removes.
-    constexpr qint64 WrittenAtOnce = 64 * 1024;
-    qint64 bytes = 0;
-    for (const QByteArray &piece : pieces)
-        bytes += piece.size();
     systemfile::File temporary;
-    if (!temporary.createTemporary(target.absolutePath(), bytes <= WrittenAtOnce ? systemfile::File::Naming::AtOnce
-                                                                                 : systemfile::File::Naming::Late))
+    if (!temporary.createTemporary(target.absolutePath()))
         fail(temporary.reason());
     writeAll(temporary, pieces, fail); // on failure the temporary goes with it
     // A file system without permissions (FAT) keeps its own.

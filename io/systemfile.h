@@ -124,13 +124,9 @@ public:
     // Cuts the file off after `bytes`: the end of a file rewritten in place.
     [[nodiscard]] bool truncate(qint64 bytes);
 
-    // How long a temporary is without a name: until moveOver() (where the
-    // system allows), or named from the start, which takes fewer calls
-    // where the writing is too short to be cut.
-    enum class Naming { Late, AtOnce };
-    // A new file in the folder, for writing; it has no name or a short
-    // hidden one until moveOver().
-    [[nodiscard]] bool createTemporary(const QString &folder, Naming naming = Naming::Late);
+    // A new file in the folder, for writing; it has no name (where the
+    // system allows) or a short hidden one until moveOver().
+    [[nodiscard]] bool createTemporary(const QString &folder);
 
     // At most size bytes; 0 at the end of the file.
     [[nodiscard]] qint64 read(char *data, qint64 size);

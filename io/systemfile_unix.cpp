@@ -457,7 +457,7 @@ bool File::truncate(qint64 bytes)
     return retried([&] { return ::ftruncate(d_->handle, off_t(bytes)); }) == 0 || d_->failed(errno);
 }
 
-bool File::createTemporary(const QString &folder, Naming naming)
+bool File::createTemporary(const QString &folder)
 {
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);
@@ -468,7 +468,7 @@ bool File::createTemporary(const QString &folder, Naming naming)
     // Without a name until it is complete: a process killed while it writes
     // leaves nothing behind. Naming it later goes through /proc.
     static const bool procFiles = ::access("/proc/self/fd", X_OK) == 0;
-    if (naming == Naming::Late && procFiles) {
+    if (procFiles) {
         d_->handle = retried([&] { return ::open(d_->folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
         if (d_->handle >= 0) {
             d_->anonymous = true;

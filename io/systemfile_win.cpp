@@ -444,7 +444,7 @@ bool File::truncate(qint64 bytes)
     return d_->endAt(bytes);
 }
 
-bool File::createTemporary(const QString &folder, Naming)
+bool File::createTemporary(const QString &folder)
 {
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);
