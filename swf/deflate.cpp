@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace swf {
@@ -139,6 +140,54 @@ QByteArray deflateAt(const QByteArray &raw, const Way &way)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
+// Feeds the input to deflate until it is taken in whole (Z_NO_FLUSH) or the
+// stream ends (Z_FINISH), writing after what out holds already.
+bool deflateInto(z_stream &stream, QByteArrayView input, QByteArray &out, int flush)
+{
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.data()));
+    stream.avail_in = uInt(input.size());
+    int result = Z_OK;
+    do {
+        stream.next_out = reinterpret_cast<Bytef *>(out.data()) + stream.total_out;
+        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
+        result = deflate(&stream, flush);
+    } while (result == Z_OK && stream.avail_out > 0 && (flush == Z_FINISH || stream.avail_in > 0));
+    return flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+}
+
+// The state of a level-9 stream after the bytes a batch's buttons share.
+// Deflate's output does not depend on how its input is split among calls
+// without a flush, so going on from here writes what one call would.
+struct SharedStart {
+    QByteArray bytes;   // the input taken in
+    int windowBits = 0; // of the stream
+    QByteArray out;     // what the stream had written by then
+    z_stream stream{};
+    bool kept = false;
+
+    SharedStart() = default;
+    SharedStart(const SharedStart &) = delete;
+    SharedStart &operator=(const SharedStart &) = delete;
+    ~SharedStart() { forget(); }
+
+    void forget()
+    {
+        if (kept)
+            deflateEnd(&stream);
+        kept = false;
+        bytes.clear();
+        out.clear();
+    }
+
+    [[nodiscard]] bool startsWith(QByteArrayView raw, qsizetype shared, int bits) const
+    {
+        return kept && windowBits == bits && bytes.size() == shared &&
+               std::memcmp(bytes.constData(), raw.data(), std::size_t(shared)) == 0;
+    }
+};
+
+thread_local SharedStart sharedStart;
+
 } // namespace
 
 qsizetype storedBytes(qsizetype size)
@@ -154,6 +203,41 @@ QByteArray deflatePacked(const QByteArray &raw, Packing packing)
 QByteArray deflateBest(const QByteArray &raw)
 {
     return deflatePacked(raw, Packing::Best);
+}
+
+QByteArray deflateBestSharing(const QByteArray &raw, qsizetype sharedBytes)
+{
+    if (sharedBytes <= 0 || sharedBytes > raw.size())
+        return deflateBest(raw);
+    const Way way = wayOf(Packing::Best);
+    const int windowBits = windowBitsFor(raw.size());
+    z_stream stream{};
+    QByteArray out;
+    if (sharedStart.startsWith(raw, sharedBytes, windowBits)) {
+        if (deflateCopy(&stream, &sharedStart.stream) != Z_OK)
+            return deflateBest(raw);
+        out = sharedStart.out;
+    } else {
+        sharedStart.forget();
+        if (deflateInit2(&stream, way.level, Z_DEFLATED, windowBits, memoryLevelFor(windowBits), way.strategy) != Z_OK)
+            return {};
+        out.resize(qsizetype(deflateBound(&stream, uLong(raw.size()))));
+        if (!deflateInto(stream, QByteArrayView(raw).first(sharedBytes), out, Z_NO_FLUSH)) {
+            deflateEnd(&stream);
+            return {};
+        }
+        if (deflateCopy(&sharedStart.stream, &stream) == Z_OK) {
+            sharedStart.kept = true;
+            sharedStart.windowBits = windowBits;
+            sharedStart.bytes = raw.first(sharedBytes);
+            sharedStart.out = out.first(qsizetype(stream.total_out));
+        }
+    }
+    out.resize(qsizetype(deflateBound(&stream, uLong(raw.size()))));
+    const bool finished = deflateInto(stream, QByteArrayView(raw).sliced(sharedBytes), out, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return finished ? out : QByteArray();
 }
 
 QByteArray deflateStored(const QByteArray &raw)

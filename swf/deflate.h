@@ -15,6 +15,11 @@ enum class Packing { Stored, HuffmanOnly, RunLength, Fast, Best };
 // A zlib stream of raw packed so; empty on failure.
 [[nodiscard]] QByteArray deflatePacked(const QByteArray &raw, Packing packing);
 [[nodiscard]] QByteArray deflateBest(const QByteArray &raw);
+// As deflateBest, the same bytes; the state after the first sharedBytes of
+// raw is kept (one per thread), so that the next raw that starts with the
+// same bytes, of a size that takes the same window, deflates only the rest:
+// the buttons of a batch share their picture and differ in their actions.
+[[nodiscard]] QByteArray deflateBestSharing(const QByteArray &raw, qsizetype sharedBytes);
 [[nodiscard]] QByteArray deflateStored(const QByteArray &raw);
 
 // The deflate data of size bytes in stored blocks: at most 65,535 bytes a

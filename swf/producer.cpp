@@ -106,8 +106,10 @@ QByteArray joined(const std::vector<QByteArray> &pieces)
     return out;
 }
 
-// The tags that show one placed object, its characters numbered from nextId.
-void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint16_t &nextId)
+// The tags that show one placed object, its characters numbered from nextId;
+// beforeActions is set where a button's tag starts, if it is not set yet.
+void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint16_t &nextId,
+                    qsizetype &beforeActions)
 {
     const Picture &picture = *placement.picture;
     const std::uint16_t bitmapId = nextId++;
@@ -132,6 +134,8 @@ void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint
 
     std::uint16_t placed = shapeId;
     if (!placement.actions.empty()) {
+        if (beforeActions < 0)
+            beforeActions = out.size();
         DefineButton2 button;
         button.id = nextId++;
         button.records.push_back(ButtonRecord{ButtonAllStates, shapeId, 1, Matrix::identity()});
@@ -148,7 +152,7 @@ void writePlacement(Pieces &out, const SWFFrame::Placement &placement, std::uint
 
 } // namespace
 
-std::vector<QByteArray> SWFMovie::uncompressedPieces() const
+std::vector<QByteArray> SWFMovie::uncompressedPieces(qsizetype *beforeActions) const
 {
     Pieces out;
     QByteArray &header = out.tail();
@@ -164,9 +168,10 @@ std::vector<QByteArray> SWFMovie::uncompressedPieces() const
     writeTag(out, FileAttributes{true});
     writeTag(out, SetBackgroundColor{background_});
     std::uint16_t nextId = 1;
+    qsizetype firstButton = -1;
     for (const SWFFrame &frame : frames_) {
         for (const auto &placement : frame.placements())
-            writePlacement(out, placement, nextId);
+            writePlacement(out, placement, nextId, firstButton);
         writeTag(out, ShowFrame{});
     }
     writeTag(out, End{});
@@ -180,6 +185,8 @@ std::vector<QByteArray> SWFMovie::uncompressedPieces() const
     const auto length = static_cast<std::uint32_t>(total);
     for (int i = 0; i < 4; ++i)
         pieces.front()[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    if (beforeActions)
+        *beforeActions = firstButton < 0 ? total : firstButton;
     return pieces;
 }
 
@@ -274,7 +281,8 @@ std::vector<QByteArray> largeFilePieces(std::vector<QByteArray> pieces, qsizetyp
 
 std::vector<QByteArray> SWFMovie::filePieces() const
 {
-    std::vector<QByteArray> pieces = uncompressedPieces();
+    qsizetype beforeActions = 0;
+    std::vector<QByteArray> pieces = uncompressedPieces(&beforeActions);
     qsizetype total = 0;
     for (const QByteArray &piece : pieces)
         total += piece.size();
@@ -286,8 +294,9 @@ std::vector<QByteArray> SWFMovie::filePieces() const
                     jpegs.push_back(jpeg->jpeg.constData());
         return largeFilePieces(std::move(pieces), total, jpegs);
     }
+    // The header's file length differs between buttons; deflate starts after it.
     const QByteArray plain = joined(pieces);
-    const QByteArray body = deflateBest(plain.mid(8));
+    const QByteArray body = deflateBestSharing(plain.mid(8), beforeActions - 8);
     if (body.isEmpty() || 8 + body.size() >= plain.size())
         return {plain};
     return {compressedFile(plain, body)};

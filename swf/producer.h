@@ -124,7 +124,9 @@ public:
     void CreateMovie(const QString &path) const;
 
 private:
-    [[nodiscard]] std::vector<QByteArray> uncompressedPieces() const;
+    // beforeActions, where given, is set to the length of what comes
+    // before the first button's actions (the whole movie where it has none).
+    [[nodiscard]] std::vector<QByteArray> uncompressedPieces(qsizetype *beforeActions = nullptr) const;
 
     std::int32_t width_;
     std::int32_t height_;

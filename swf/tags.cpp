@@ -226,6 +226,7 @@ void writeTag(QByteArray &out, const Tag &tag)
 
 void Pieces::appendShared(const QByteArray &bytes)
 {
+    doneBytes_ += tail_.size() + bytes.size();
     done_.push_back(std::move(tail_));
     tail_ = QByteArray();
     done_.push_back(bytes);
@@ -233,6 +234,7 @@ void Pieces::appendShared(const QByteArray &bytes)
 
 std::vector<QByteArray> Pieces::finish()
 {
+    doneBytes_ += tail_.size();
     done_.push_back(std::move(tail_));
     tail_ = QByteArray();
     return std::move(done_);

@@ -131,9 +131,12 @@ public:
     void appendShared(const QByteArray &bytes);
     // All pieces, the current one included.
     [[nodiscard]] std::vector<QByteArray> finish();
+    // Bytes written so far.
+    [[nodiscard]] qsizetype size() const { return doneBytes_ + tail_.size(); }
 
 private:
     std::vector<QByteArray> done_;
+    qsizetype doneBytes_ = 0;
     QByteArray tail_;
 };
 

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <random>
+#include <thread>
 
 #include "tests/testfiles.h"
 
@@ -33,15 +34,16 @@ using testfiles::writeFile;
 
 namespace {
 
-swf::SWFMovie movieWithImage(const QString &picture, int width, int height)
+swf::SWFMovie movieWithImage(const QString &picture, int width, int height,
+                             const QString &payee = QStringLiteral("Gold Shop"), swf::Rgb background = {0x12, 0x34, 0x56})
 {
-    swf::SWFMovie movie(width, height, 1.0, swf::Rgb{0x12, 0x34, 0x56});
+    swf::SWFMovie movie(width, height, 1.0, background);
     swf::SWFFrame frame(movie);
     swf::SWFAction action(swf::EActionCondition::CondOverDownToOverUp);
     swf::SWFImage image(QPointF(0, 0), picture);
     action.PushString(QStringLiteral("https://pay.example/sci_asp/payments.asp?"));
     action.PushString(QStringLiteral("_blank"));
-    action.SetVariable(QStringLiteral("PAYEE_NAME"), QStringLiteral("Gold Shop"));
+    action.SetVariable(QStringLiteral("PAYEE_NAME"), payee);
     action.SetTarget(QString());
     action.SingleAction(154);
     action.SingleAction(2);
@@ -308,6 +310,9 @@ private slots:
     void jpegMovieForm_data();
     void jpegMovieForm();
     void sameInputSameBytes();
+    void sharedStartGivesTheSameBytes_data();
+    void sharedStartGivesTheSameBytes();
+    void buttonsAfterOneAnotherAsAlone();
     void readOnlyTargetIsKept();
     void missingFolderIsReported();
     void readOnlyFolderIsReported();
@@ -1210,6 +1215,91 @@ void TestSwf::sameInputSameBytes()
         QVERIFY(readFile(a) == readFile(b));
         QVERIFY(movieWithImage(picture, 30, 20).uncompressedBytes() ==
                 movieWithImage(picture, 30, 20).uncompressedBytes());
+    }
+}
+
+// Inputs deflated one after another, each sharing its first bytes with the
+// one before or not: each must come out as deflating it alone does, since a
+// batch writes the same button the window writes.
+void TestSwf::sharedStartGivesTheSameBytes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("inputs");
+    QTest::addColumn<qsizetype>("shared");
+
+    std::mt19937 random(7);
+    const auto noise = [&](qsizetype size) {
+        QByteArray out(size, Qt::Uninitialized);
+        for (char &byte : out)
+            byte = static_cast<char>(random() & 0xFF);
+        return out;
+    };
+    const auto text = [](const char *words, int times) { return QByteArray(words).repeated(times); };
+    const QByteArray picture = noise(2000) + text("a row that repeats ", 40);
+    const QByteArray tail1 = text("PAYEE_NAME Gold Shop ", 3);
+    const QByteArray tail2 = text("PAYEE_NAME Silver Shop and more ", 5);
+
+    QTest::newRow("one start, three tails")
+        << QList<QByteArray>{picture + tail1, picture + tail2, picture + tail1 + tail2} << picture.size();
+    QByteArray changed = picture;
+    changed[1000] = static_cast<char>(changed[1000] ^ 1);
+    QTest::newRow("a start that differs in one byte, then the first again")
+        << QList<QByteArray>{picture + tail1, changed + tail1, picture + tail1} << picture.size();
+    // 3,200 bytes take a window of 4 KiB, 4,200 one of 8 KiB.
+    const QByteArray start = noise(3000);
+    QTest::newRow("a tail that needs a larger window")
+        << QList<QByteArray>{start + noise(200), start + noise(1200), start + noise(200)} << start.size();
+    QTest::newRow("nothing after the start") << QList<QByteArray>{picture, picture + tail1, picture}
+                                             << picture.size();
+    QTest::newRow("the start is the whole of a small input")
+        << QList<QByteArray>{tail1, tail1 + tail2, tail1} << tail1.size();
+    const QByteArray large = noise(70000) + text("end of a large picture ", 100);
+    QTest::newRow("past a window of 32 KiB")
+        << QList<QByteArray>{large + tail1, large + tail2, large + tail1} << large.size();
+}
+
+void TestSwf::sharedStartGivesTheSameBytes()
+{
+    QFETCH(QList<QByteArray>, inputs);
+    QFETCH(qsizetype, shared);
+    for (const QByteArray &input : inputs) {
+        const QByteArray alone = swf::deflateBest(input);
+        QVERIFY(!alone.isEmpty());
+        QCOMPARE(swf::deflateBestSharing(input, shared), alone);
+    }
+}
+
+// Buttons made one after another with one picture, as a batch makes them:
+// each is byte for byte the button made alone, in a fresh thread that has
+// deflated nothing before; the movies differ only in their actions or
+// background, and one has a picture of its own.
+void TestSwf::buttonsAfterOneAnotherAsAlone()
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(writeFile(jpeg, jpegBytes(patternImage(30, 20))));
+    const QString other = dir.filePath(QStringLiteral("c.jpg"));
+    QVERIFY(writeFile(other, jpegBytes(patternImage(31, 20))));
+    struct Button {
+        QString picture;
+        QString payee;
+        swf::Rgb background;
+    };
+    const std::vector<Button> buttons = {
+        {jpeg, QStringLiteral("Gold Shop"), {1, 2, 3}},
+        {jpeg, QStringLiteral("Silver Shop, a longer name than the first"), {1, 2, 3}},
+        {jpeg, QStringLiteral("Gold Shop"), {1, 2, 3}},
+        {jpeg, QStringLiteral("Gold Shop"), {9, 9, 9}},
+        {other, QStringLiteral("Gold Shop"), {9, 9, 9}},
+        {jpeg, QStringLiteral("Gold Shop"), {9, 9, 9}},
+    };
+    for (const Button &button : buttons) {
+        const auto movie = [&] { return movieWithImage(button.picture, 30, 20, button.payee, button.background); };
+        const QByteArray made = movie().bytes();
+        QByteArray alone;
+        std::thread([&] { alone = movie().bytes(); }).join();
+        QVERIFY(made.startsWith("CWS"));
+        QCOMPARE(made, alone);
+        QCOMPARE(swftest::readMovie(made).plain, movie().uncompressedBytes());
     }
 }
 
