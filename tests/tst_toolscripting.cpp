@@ -102,6 +102,7 @@ void TestToolScripting::initTestCase()
     QVERIFY(writeGif(dir_.filePath("pic.gif"), 20, 10, palette, indices));
     QVERIFY(writeFile(dir_.filePath("a.tnd"), buttonFile("pic.jpg", "Shop A")));
     QVERIFY(writeFile(dir_.filePath("b.tnd"), buttonFile("pic.gif", "Caf\xC3\xA9 \xE2\x98\x83 B")));
+    QVERIFY(writeFile(dir_.filePath("c.tnd"), buttonFile("pic.jpg", "Shop C, the picture of Shop A")));
 }
 
 // The version of the project, as its build names it.
@@ -180,16 +181,18 @@ void TestToolScripting::wrongUsage()
 }
 
 // One batch writes what the same runs one by one write, byte for byte, and
-// prints the same names in the same order.
+// prints the same names in the same order; also where a line shares its
+// picture with the line before.
 void TestToolScripting::batchMatchesSeparateRuns()
 {
     QTemporaryDir one, many;
     const QStringList options{"--background", "102030", "--javascript", "--html"};
-    const QList<QStringList> buttons{{"a.tnd", "first.swf"}, {"b.tnd", "sub/second.swf"}, {"a.tnd", "third"}};
+    const QList<QStringList> buttons{
+        {"a.tnd", "first.swf"}, {"c.tnd", "fourth.swf"}, {"b.tnd", "sub/second.swf"}, {"a.tnd", "third"}};
     QByteArray out;
     for (const QTemporaryDir *folder : {&one, &many}) {
         QVERIFY(QDir(folder->path()).mkdir("sub"));
-        for (const char *name : {"a.tnd", "b.tnd", "pic.jpg", "pic.gif"})
+        for (const char *name : {"a.tnd", "b.tnd", "c.tnd", "pic.jpg", "pic.gif"})
             QVERIFY(QFile::copy(dir_.filePath(name), folder->filePath(name)));
     }
     QString separateOut;
@@ -200,13 +203,14 @@ void TestToolScripting::batchMatchesSeparateRuns()
     }
     // LF and CR LF line ends, blank lines of nothing or of blanks, a byte-order mark
     QVERIFY(writeFile(many.filePath("list.txt"), "\xEF\xBB\xBF" "a.tnd\tfirst.swf\r\n\n   \n"
+                                                 "c.tnd\tfourth.swf\n"
                                                  "b.tnd\tsub/second.swf\n\t\n"
                                                  "a.tnd\tthird"));
     const Finished run = runTool(options + QStringList{"--batch", "list.txt"}, many.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QCOMPARE(run.out, separateOut);
-    QCOMPARE(run.out.count(QLatin1Char('\n')), 9); // SWF, embed file and HTML button of each
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 12); // SWF, embed file and HTML button of each
     QMap<QString, QByteArray> expected = contents(one.path());
     expected.insert(QStringLiteral("list.txt"), readFile(many.filePath("list.txt")));
     QCOMPARE(contents(many.path()), expected);
