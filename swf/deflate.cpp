@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <initializer_list>
 
 namespace swf {
@@ -186,7 +187,11 @@ struct SharedStart {
     }
 };
 
-thread_local SharedStart sharedStart;
+// One for the process: a copy of each thread's own, freed as the thread
+// ended, crashed the MinGW build. A thread that finds it in use deflates
+// without it.
+std::mutex sharedStartInUse;
+SharedStart sharedStart;
 
 } // namespace
 
@@ -207,7 +212,8 @@ QByteArray deflateBest(const QByteArray &raw)
 
 QByteArray deflateBestSharing(const QByteArray &raw, qsizetype sharedBytes)
 {
-    if (sharedBytes <= 0 || sharedBytes > raw.size())
+    std::unique_lock inUse(sharedStartInUse, std::try_to_lock);
+    if (sharedBytes <= 0 || sharedBytes > raw.size() || !inUse.owns_lock())
         return deflateBest(raw);
     const Way way = wayOf(Packing::Best);
     const int windowBits = windowBitsFor(raw.size());

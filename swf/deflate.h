@@ -16,7 +16,7 @@ enum class Packing { Stored, HuffmanOnly, RunLength, Fast, Best };
 [[nodiscard]] QByteArray deflatePacked(const QByteArray &raw, Packing packing);
 [[nodiscard]] QByteArray deflateBest(const QByteArray &raw);
 // As deflateBest, the same bytes; the state after the first sharedBytes of
-// raw is kept (one per thread), so that the next raw that starts with the
+// raw is kept, so that the next raw that starts with the
 // same bytes, of a size that takes the same window, deflates only the rest:
 // the buttons of a batch share their picture and differ in their actions.
 [[nodiscard]] QByteArray deflateBestSharing(const QByteArray &raw, qsizetype sharedBytes);

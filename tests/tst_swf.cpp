@@ -18,7 +18,6 @@
 #include <QTest>
 
 #include <random>
-#include <thread>
 
 #include "tests/testfiles.h"
 
@@ -1269,9 +1268,9 @@ void TestSwf::sharedStartGivesTheSameBytes()
 }
 
 // Buttons made one after another with one picture, as a batch makes them:
-// each is byte for byte the button made alone, in a fresh thread that has
-// deflated nothing before; the movies differ only in their actions or
-// background, and one has a picture of its own.
+// each is byte for byte the button made alone, right after a button of
+// another picture whose start it cannot share; the movies differ only in
+// their actions or background, and one has a picture of its own.
 void TestSwf::buttonsAfterOneAnotherAsAlone()
 {
     QTemporaryDir dir;
@@ -1279,6 +1278,8 @@ void TestSwf::buttonsAfterOneAnotherAsAlone()
     QVERIFY(writeFile(jpeg, jpegBytes(patternImage(30, 20))));
     const QString other = dir.filePath(QStringLiteral("c.jpg"));
     QVERIFY(writeFile(other, jpegBytes(patternImage(31, 20))));
+    const QString unrelated = dir.filePath(QStringLiteral("d.jpg"));
+    QVERIFY(writeFile(unrelated, jpegBytes(patternImage(17, 13))));
     struct Button {
         QString picture;
         QString payee;
@@ -1292,14 +1293,18 @@ void TestSwf::buttonsAfterOneAnotherAsAlone()
         {other, QStringLiteral("Gold Shop"), {9, 9, 9}},
         {jpeg, QStringLiteral("Gold Shop"), {9, 9, 9}},
     };
-    for (const Button &button : buttons) {
-        const auto movie = [&] { return movieWithImage(button.picture, 30, 20, button.payee, button.background); };
-        const QByteArray made = movie().bytes();
-        QByteArray alone;
-        std::thread([&] { alone = movie().bytes(); }).join();
-        QVERIFY(made.startsWith("CWS"));
-        QCOMPARE(made, alone);
-        QCOMPARE(swftest::readMovie(made).plain, movie().uncompressedBytes());
+    const auto movie = [](const Button &button) {
+        return movieWithImage(button.picture, 30, 20, button.payee, button.background);
+    };
+    QList<QByteArray> made;
+    for (const Button &button : buttons)
+        made << movie(button).bytes();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        (void)movieWithImage(unrelated, 17, 13).bytes();
+        const QByteArray alone = movie(buttons[i]).bytes();
+        QVERIFY(made[qsizetype(i)].startsWith("CWS"));
+        QCOMPARE(made[qsizetype(i)], alone);
+        QCOMPARE(swftest::readMovie(alone).plain, movie(buttons[i]).uncompressedBytes());
     }
 }
 
