@@ -14,7 +14,8 @@ void paintTiledBackground(QWidget *widget, const QWidget *origin, const QRegion 
 // The client area: everything lies on it and shows its tiles through.
 class TiledCanvas : public QWidget {
 public:
-    using QWidget::QWidget;
+    // It covers every pixel of itself, so nothing behind it is drawn first.
+    explicit TiledCanvas(QWidget *parent = nullptr) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent *event) override { paintTiledBackground(this, this, event->region()); }
