@@ -21,8 +21,8 @@ inline constexpr double BatchCpuRatio = 1.5;
 inline constexpr double BatchWallRatio = 1.3;
 inline constexpr double BatchCallsPerLine = 16;
 
-// The window first shown, against a minimal main window with a menu bar and
-// a label.
+// The window's start to its first painted frame, against a minimal main
+// window with a menu bar and a label.
 inline constexpr double StartupRatio = 1.3;
 
 [[nodiscard]] inline const char *verdict(bool met)

@@ -104,11 +104,13 @@ QComboBox *comboBox(QWidget *parent, const char *name, QRect geometry, const QSt
     // Editable through a text field of its own, not setEditable: that builds
     // the popup list at once (Qt builds it when it first opens) and a
     // completer on the entries, which is dropped below anyway; the box makes
-    // that completer only for a field without one. The field takes the box's
-    // palette, as setEditable's does.
+    // that completer only for a field without one. So each field holds the
+    // same empty one while the box takes it, and lets go of it below. The
+    // field takes the box's palette, as setEditable's does.
+    static QCompleter *const placeholder = new QCompleter(qApp);
     auto *field = new QLineEdit(box);
     field->setPalette(box->palette());
-    field->setCompleter(new QCompleter(field));
+    field->setCompleter(placeholder);
     box->setLineEdit(field);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);

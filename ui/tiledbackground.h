@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 namespace tollendar {
 
 // The face colour with the window's background picture tiled over it, the
-// tiles starting at origin's top-left corner.
-void paintTiledBackground(QWidget *widget, const QWidget *origin);
+// tiles starting at origin's top-left corner; only over where.
+void paintTiledBackground(QWidget *widget, const QWidget *origin, const QRegion &where);
 
 // The client area: everything lies on it and shows its tiles through.
 class TiledCanvas : public QWidget {
 public:
-    using QWidget::QWidget;
+    // It covers every pixel of itself, so nothing behind it is drawn first.
+    explicit TiledCanvas(QWidget *parent = nullptr) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintTiledBackground(this, this); }
+    void paintEvent(QPaintEvent *event) override { paintTiledBackground(this, this, event->region()); }
 };
 
 // A group box over the tiled background. A transparent one shows the client
@@ -32,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    [[nodiscard]] QRegion coveringRegion(const QRegion &exposed) const;
+
     const QWidget *tileOrigin_;
 };
 

@@ -1,8 +1,8 @@
 // Time from process start to the first shown window, for tollendar and for a
 // minimal Qt main window, alternating, 10 runs each; prints the medians and
-// their ratios, the one against the window with a menu bar beside its goal.
-// Then the same to the first painted frame, which the shown window is still
-// waiting for.
+// their ratios. Then the same to the first painted frame, which the shown
+// window is still waiting for: the start the user sees, whose ratio against
+// the window with a menu bar stands beside its goal.
 #include "../goals.h"
 
 #include <QCoreApplication>
@@ -90,15 +90,14 @@ int main(int argc, char *argv[])
     std::printf("start-up to first shown window, median of %d runs:\n", runs);
     std::printf("  tollendar                      %8.1f ms\n", shown.tollendar);
     std::printf("  empty main window              %8.1f ms   ratio %5.2f\n", shown.empty, shown.tollendar / shown.empty);
-    std::printf("  main window, menu bar, label   %8.1f ms   ratio %5.2f (goal %s)\n", shown.menu,
-                shown.tollendar / shown.menu,
-                benchgoals::atMost(shown.tollendar / shown.menu, benchgoals::StartupRatio).constData());
+    std::printf("  main window, menu bar, label   %8.1f ms   ratio %5.2f\n", shown.menu, shown.tollendar / shown.menu);
     const Medians painted = measure(Until::Painted, runs);
     std::printf("start-up to first painted frame, median of %d runs:\n", runs);
     std::printf("  tollendar                      %8.1f ms\n", painted.tollendar);
     std::printf("  empty main window              %8.1f ms   ratio %5.2f\n", painted.empty,
                 painted.tollendar / painted.empty);
-    std::printf("  main window, menu bar, label   %8.1f ms   ratio %5.2f\n", painted.menu,
-                painted.tollendar / painted.menu);
+    std::printf("  main window, menu bar, label   %8.1f ms   ratio %5.2f (goal %s)\n", painted.menu,
+                painted.tollendar / painted.menu,
+                benchgoals::atMost(painted.tollendar / painted.menu, benchgoals::StartupRatio).constData());
     return 0;
 }

@@ -317,6 +317,8 @@ private slots:
         for (QComboBox *box : {form->comboBox1, form->comboBox2, form->PaymentType, form->NoPaymentType, form->But_Name}) {
             QVERIFY(box->isEditable());
             QCOMPARE(box->insertPolicy(), QComboBox::NoInsert);
+            QCOMPARE(box->completer(), nullptr); // typed text is never completed
+            QCOMPARE(box->lineEdit()->completer(), nullptr);
         }
         // Written out, so that an entry moved or renamed in the code's table shows here.
         const QStringList currencies = {
@@ -486,6 +488,56 @@ private slots:
         const QImage box = form->groupBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint corner(box.width() - 2, box.height() - 1);
         QCOMPARE(box.pixel(corner.x() - 10, 0), tile.pixel(corner.x() - 10, 0));
+    }
+
+    // groupBox4 hides all of groupBox1, frame and caption: the client area
+    // looks the same as without it.
+    void groupBox1HiddenBehindGroupBox4()
+    {
+        const QRect area = form->groupBox1->geometry().translated(form->panel1->pos());
+        QVERIFY(form->canvas->rect().contains(area));
+        QVERIFY(form->groupBox1->isVisible());
+        const QImage with = form->canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        form->groupBox1->hide();
+        const QImage without = form->canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        form->groupBox1->show();
+        QCOMPARE(with.size(), area.size());
+        QCOMPARE(with, without);
+        // groupBox1 does draw something where nothing lies in front of it.
+        const QImage alone = form->groupBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(alone != without);
+    }
+
+    // A group box over the tiles shows them over whatever of its siblings
+    // lies behind it, as if that were not there, and leaves those in front
+    // of it alone.
+    void groupBoxCoversWhatLiesBehind()
+    {
+        tollendar::TiledCanvas canvas;
+        canvas.resize(400, 300);
+        const auto patch = [&](QColor colour, QRect geometry) {
+            auto *widget = new QWidget(&canvas);
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, colour);
+            widget->setPalette(palette);
+            widget->setAutoFillBackground(true);
+            widget->setGeometry(geometry);
+            return widget;
+        };
+        QWidget *behind = patch(Qt::red, QRect(10, 10, 200, 200));
+        auto *box = new tollendar::TiledGroupBox(QStringLiteral("Box"), &canvas, &canvas);
+        box->setGeometry(100, 50, 250, 200);
+        patch(Qt::blue, QRect(300, 100, 80, 80)); // in front of it
+        patch(Qt::green, QRect(20, 20, 40, 40));  // beside it
+        const QImage shot = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        behind->hide();
+        const QImage alone = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.copy(box->geometry()), alone.copy(box->geometry()));
+        QCOMPARE(shot.pixel(50, 100), QColor(Qt::red).rgb()); // outside the box
+        QCOMPARE(shot.pixel(320, 150), QColor(Qt::blue).rgb());
+        QCOMPARE(shot.pixel(30, 30), QColor(Qt::green).rgb());
+        const QImage tile = QImage(QStringLiteral(":/assets/background.gif")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(alone.pixel(50, 100), tile.pixel(50, 100)); // and the tiles once it is gone
     }
 
     // Every pixel of a canvas many tiles high shows the tile at its place,
