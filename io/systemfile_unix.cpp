@@ -172,10 +172,22 @@ void arrived(int signal)
         endAsTheDefault(signal);
 }
 
+// Once a process: a child that fork made looks again, for it may have
+// changed what its signals do.
+std::atomic<bool> installed{false};
+
 void install()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    if (installed.load())
+        return;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (installed.load())
+        return;
+    static const bool forgottenInChildren =
+        ::pthread_atfork(nullptr, nullptr, [] { installed.store(false); }) == 0;
+    (void)forgottenInChildren;
+    {
         for (const int signal : Signals) {
             struct sigaction before {};
             if (::sigaction(signal, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) ||
@@ -187,7 +199,8 @@ void install()
             action.sa_flags = SA_RESTART;
             ::sigaction(signal, &action, nullptr);
         }
-    });
+    }
+    installed.store(true);
 }
 
 } // namespace termination
@@ -646,9 +659,10 @@ std::optional<QString> File::settledVersion() const
     // A change within the same tick of the file system's clock as the last
     // one would leave its times as they were: only a file last changed well
     // before it was opened can be told from a later change of it.
-    constexpr time_t Margin = 2;
+    constexpr qint64 MarginNs = 2'000'000'000;
     const struct stat &status = d_->status;
-    if (!RunKept::current() || d_->type != Type::Regular || status.st_ctim.tv_sec + Margin >= d_->openedAt.tv_sec)
+    const auto ns = [](const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    if (!RunKept::current() || d_->type != Type::Regular || ns(d_->openedAt) - ns(status.st_ctim) <= MarginNs)
         return std::nullopt;
     const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(status.st_dev), d_->path);
     if (!disk || !onLocalDisk(disk->first))
