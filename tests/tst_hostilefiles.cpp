@@ -761,10 +761,14 @@ void TestHostileFiles::aSignalStillDoesWhatItDid_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("before"); // the signal's action before the first write
     QTest::addColumn<int>("status");     // the child's, from waitpid
+#ifdef Q_OS_UNIX
     QTest::newRow("TERM, the default: ends it") << int(SIGTERM) << "default" << int(SIGTERM);
     QTest::newRow("INT, the default: ends it") << int(SIGINT) << "default" << int(SIGINT);
     QTest::newRow("HUP, ignored (nohup): goes on") << int(SIGHUP) << "ignored" << (0 << 8);
     QTest::newRow("QUIT, the program's own handler") << int(SIGQUIT) << "handled" << (7 << 8);
+#else
+    QTest::newRow("no POSIX signals") << 0 << "default" << 0;
+#endif
 }
 
 // Whatever the file layer does to keep a temporary's naming and its rename
