@@ -83,7 +83,7 @@ std::optional<ListLine> parseListLine(QByteArrayView line)
 
 int runBatch(const MakeOptions &options, const QString &list)
 {
-    const systemfile::CurrentFolderKept currentFolder;
+    const systemfile::RunKept run;
     // The list is read already, but it is the user's own file: the very
     // file read, known by what its open found.
     QList<RunFile> alsoRead;

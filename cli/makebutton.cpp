@@ -64,7 +64,7 @@ QString programFolder()
 void makeButton(const MakeOptions &options, const QString &programFolder, const QString &buttonFile,
                 const QString &outputFile, const QList<RunFile> &alsoRead)
 {
-    const systemfile::CurrentFolderKept folder;
+    const systemfile::RunKept run;
     const systemfile::LooksKept looks;
     ButtonSettings settings;
     settings.setTexts(readButtonFileToMake(buttonFile));

@@ -1,7 +1,8 @@
 #include "io/error.h"
 
+#include "io/systemfile.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -127,7 +128,8 @@ QString shownPath(const QString &path)
     // QFileInfo takes a name holding a NUL for no name at all.
     if (path.contains(QChar(0)))
         return QDir::toNativeSeparators(withoutClimbAboveRoot(QDir::current().absoluteFilePath(path)));
-    return QDir::toNativeSeparators(withoutClimbAboveRoot(QFileInfo(path).absoluteFilePath()));
+    // The current folder as the run knows it: asked once a run, not once a name.
+    return QDir::toNativeSeparators(withoutClimbAboveRoot(systemfile::absoluteName(path)));
 }
 
 } // namespace tollendar

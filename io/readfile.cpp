@@ -13,6 +13,17 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
         fail(QStringLiteral("no file name was given"));
     if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
         fail(*problem);
+    systemfile::RunKept *const run = rules.keptForTheRun ? systemfile::RunKept::current() : nullptr;
+    if (run) {
+        if (const auto kept = run->reads.find(path); kept != run->reads.end()) {
+            // One look, and no open: a name that leads to anything else now
+            // (another file, a pipe) is opened and judged below.
+            if (systemfile::version(path) == kept->second.version)
+                return kept->second.bytes;
+            run->readBytes -= kept->second.bytes.size();
+            run->reads.erase(kept);
+        }
+    }
     // What is opened is what is looked at: a name looked at first could
     // lead to another file (a pipe, which would wait) by the time of the open.
     systemfile::File file;
@@ -41,6 +52,18 @@ QByteArray readWholeFile(const QString &path, const QString &shownName, const Wh
         used += qsizetype(got);
     }
     bytes.truncate(used);
+    // Kept only within a bound, and only where a later change would show.
+    constexpr qint64 MaxKeptBytes = 64 * 1024 * 1024;
+    if (run && bytes.size() <= MaxKeptBytes && bytes.size() == file.size()) {
+        if (const std::optional<QString> version = file.settledVersion()) {
+            if (run->readBytes + bytes.size() > MaxKeptBytes) {
+                run->reads.clear();
+                run->readBytes = 0;
+            }
+            run->reads.insert_or_assign(path, systemfile::RunKept::Read{*version, bytes});
+            run->readBytes += bytes.size();
+        }
+    }
     return bytes;
 }
 

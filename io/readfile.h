@@ -16,6 +16,11 @@ struct WholeFileRules {
     // A pipe (a shell's process substitution) or a device is read too, to
     // its end or to maxBytes; otherwise only regular files are opened.
     bool pipesToo = false;
+    // While a systemfile::RunKept lives, the bytes are kept and given again
+    // for as long as the file stays as it was (on a local disk, where every
+    // change of a file changes its times): a picture that many buttons of a
+    // batch show is read once.
+    bool keptForTheRun = false;
 };
 
 // The bytes of the regular file at path. A pipe or device is refused once it

@@ -15,40 +15,38 @@ namespace tollendar {
 
 namespace {
 
-// The targets checked while a ChecksKept lives, by the name they were asked for.
-std::map<QString, QFileInfo> *checked = nullptr;
+// What a replacement writes: the file at the end of a name's links, as one
+// look at it found it.
+struct Target {
+    QString path;              // absolute
+    systemfile::Entry entry;   // Kind::None for no file yet
+    bool exists() const { return entry.kind != systemfile::Entry::Kind::None; }
+    QString folder() const { return QFileInfo(path).absolutePath(); }
+};
 
-// The file's own permission bits: they come with its status, where the
-// user's would each be asked of the system again.
-QFile::Permissions ownPermissions(const QFileInfo &info)
-{
-    QFile::Permissions bits;
-    for (const QFile::Permission bit :
-         {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner, QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
-          QFile::ReadOther, QFile::WriteOther, QFile::ExeOther}) {
-        if (info.permission(bit))
-            bits |= bit;
-    }
-    return bits;
-}
+// The targets checked while a ChecksKept lives, by the name they were asked for.
+std::map<QString, Target> *checked = nullptr;
 
 // The file at the end of a path's links; none when they lead round in a circle.
-std::optional<QFileInfo> followLinks(const QString &path)
+std::optional<Target> followLinks(const QString &path)
 {
     constexpr int MaxLinks = 40; // as the kernel's own limit
-    QFileInfo info(path);
-    for (int links = 0; info.isSymLink(); ++links) {
+    Target target{QDir::cleanPath(systemfile::absoluteName(path)), systemfile::entry(path)};
+    for (int links = 0; target.entry.kind == systemfile::Entry::Kind::Link; ++links) {
         if (links == MaxLinks)
             return std::nullopt;
-        info = QFileInfo(info.symLinkTarget()); // one link further, as an absolute path
+        // One link further, as an absolute path.
+        const QString next = systemfile::linkTarget(target.path);
+        target = Target{next, systemfile::entry(next)};
     }
-    return info;
+    return target;
 }
 
 // Checks everything but the write itself; the file to write: the one at the end of the links.
-QFileInfo replaceableTarget(const QString &path)
+Target replaceableTarget(const QString &path)
 {
     const auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
+    using Kind = systemfile::Entry::Kind;
     if (path.isEmpty())
         fail(QStringLiteral("no file name was given"));
     if (const std::optional<QString> problem = systemfile::nameProblem(path, systemfile::Access::Write))
@@ -56,32 +54,32 @@ QFileInfo replaceableTarget(const QString &path)
     if (const std::optional<QString> problem = systemfile::currentFolderProblem(path))
         fail(*problem);
     // Links are kept: the file at the end of them is replaced.
-    const std::optional<QFileInfo> followed = followLinks(path);
+    const std::optional<Target> followed = followLinks(path);
     if (!followed)
         fail(QStringLiteral("its links lead round in a circle"));
-    const QFileInfo &target = *followed;
-    if (target.isDir())
+    const Target &target = *followed;
+    if (target.entry.kind == Kind::Folder)
         fail(QStringLiteral("it is a folder"));
     // A device, pipe or socket is left as it is, never turned into a file.
-    if (target.exists() && !target.isFile())
+    if (target.exists() && target.entry.kind != Kind::Regular)
         fail(QStringLiteral("it is not a regular file"));
     // The kernel's information files look regular and writable, and a write
     // there would be a switch thrown, not a file saved.
     if (const std::optional<QString> problem =
-            systemfile::pseudoFileSystemProblem(target.exists() ? target.absoluteFilePath() : target.absolutePath()))
+            systemfile::pseudoFileSystemProblem(target.exists() ? target.path : target.folder()))
         fail(*problem);
     // The rename would replace a read-only file as well. The superuser may
     // write anything, so the file's own write bits count too.
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (target.exists() && (!target.isWritable() || !(ownPermissions(target) & anyWrite)))
+    if (target.exists() && (!(target.entry.permissions & anyWrite) || !systemfile::mayWrite(target.path)))
         fail(QStringLiteral("the file is read-only"));
     // A file that stands there has its folder.
     if (!target.exists()) {
-        if (const std::optional<QString> problem = systemfile::folderProblem(target.absolutePath()))
+        if (const std::optional<QString> problem = systemfile::folderProblem(target.folder()))
             fail(*problem);
     }
     if (target.exists()) {
-        if (const std::optional<QString> problem = systemfile::replaceProblem(target.absoluteFilePath()))
+        if (const std::optional<QString> problem = systemfile::replaceProblem(target.path))
             fail(*problem);
     }
     return target;
@@ -101,7 +99,7 @@ void writeAll(systemfile::File &out, const std::vector<QByteArray> &pieces, Fail
 ChecksKept::ChecksKept()
 {
     if (!checked) {
-        checked = new std::map<QString, QFileInfo>;
+        checked = new std::map<QString, Target>;
         owns_ = true;
     }
 }
@@ -114,7 +112,7 @@ ChecksKept::~ChecksKept()
 
 void checkReplaceable(const QString &path)
 {
-    const QFileInfo target = replaceableTarget(path);
+    const Target target = replaceableTarget(path);
     if (checked)
         checked->insert_or_assign(path, target);
 }
@@ -127,31 +125,16 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
         ~Forget() { systemfile::LooksKept::forget(); }
     } forgetWhenWritten;
     const auto fail = [&](const QString &reason) { throw Error(Error::Doing::Write, path, reason); };
-    QFileInfo target;
-    const auto known = checked ? checked->find(path) : std::map<QString, QFileInfo>::iterator();
+    Target target;
+    const auto known = checked ? checked->find(path) : std::map<QString, Target>::iterator();
     if (checked && known != checked->end()) {
         target = known->second;
         checked->erase(known);
     } else {
         target = replaceableTarget(path);
     }
-    // A writable file in a folder the user may not write into: no temporary
-    // can be made beside it, so the file is rewritten in place. Its room is
-    // taken first, and the old bytes are written over rather than emptied,
-    // so that a full disk leaves the old file as it was.
-    if (target.exists() && !QFileInfo(target.absolutePath()).isWritable()) {
-        qint64 size = 0;
-        for (const QByteArray &piece : pieces)
-            size += piece.size();
-        systemfile::File file;
-        if (!file.openToRewrite(target.absoluteFilePath()) || !file.reserve(size))
-            fail(file.reason());
-        writeAll(file, pieces, fail);
-        if (!file.truncate(size) || (wait == WaitForDisk::Yes && !file.waitForDisk()) || !file.close())
-            fail(file.reason());
-        return;
-    }
-    const QFile::Permissions permissions = target.exists() ? ownPermissions(target) : systemfile::newFilePermissions();
+    const QFile::Permissions permissions =
+        target.exists() ? target.entry.permissions : systemfile::newFilePermissions();
 
     // Everything that takes time happens while the temporary has no name
     // (or, where it must have one, before the rename): a process killed
@@ -159,12 +142,29 @@ void replaceFile(const QString &path, const std::vector<QByteArray> &pieces, Wai
     // A short name of its own: a target's name near the length limit
     // would leave no room for a longer one.
     systemfile::File temporary;
-    if (!temporary.createTemporary(target.absolutePath()))
-        fail(temporary.reason());
+    if (!temporary.createTemporary(target.folder())) {
+        // A writable file in a folder the user may not write into: no
+        // temporary can be made beside it, so the file is rewritten in
+        // place. Its room is taken first, and the old bytes are written over
+        // rather than emptied, so that a full disk leaves the old file as it
+        // was.
+        if (!target.exists() || !temporary.refused() || systemfile::mayWrite(target.folder()))
+            fail(temporary.reason());
+        qint64 size = 0;
+        for (const QByteArray &piece : pieces)
+            size += piece.size();
+        systemfile::File file;
+        if (!file.openToRewrite(target.path) || !file.reserve(size))
+            fail(file.reason());
+        writeAll(file, pieces, fail);
+        if (!file.truncate(size) || (wait == WaitForDisk::Yes && !file.waitForDisk()) || !file.close())
+            fail(file.reason());
+        return;
+    }
     writeAll(temporary, pieces, fail); // on failure the temporary goes with it
     // A file system without permissions (FAT) keeps its own.
     (void)temporary.setPermissions(permissions);
-    if ((wait == WaitForDisk::Yes && !temporary.waitForDisk()) || !temporary.moveOver(target.absoluteFilePath()))
+    if ((wait == WaitForDisk::Yes && !temporary.waitForDisk()) || !temporary.moveOver(target.path, target.exists()))
         fail(temporary.reason());
 }
 

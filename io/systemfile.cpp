@@ -18,27 +18,27 @@ std::optional<QString> nameProblem(const QString &path, Access access)
 }
 
 namespace {
-CurrentFolderKept *kept = nullptr;
+RunKept *kept = nullptr;
 } // namespace
 
-CurrentFolderKept::CurrentFolderKept() : before_(kept)
+RunKept::RunKept() : before_(kept)
 {
     kept = before_ ? before_ : this;
 }
 
-CurrentFolderKept::~CurrentFolderKept()
+RunKept::~RunKept()
 {
     kept = before_;
 }
 
-CurrentFolderKept *CurrentFolderKept::current()
+RunKept *RunKept::current()
 {
     return kept;
 }
 
 QString absoluteName(const QString &path)
 {
-    CurrentFolderKept *const folder = CurrentFolderKept::current();
+    RunKept *const folder = RunKept::current();
     if (!folder || path.isEmpty() || !QDir::isRelativePath(path))
         return QFileInfo(path).absoluteFilePath();
     if (folder->path.isEmpty())

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,23 +27,36 @@ enum class Access { Read, Write };
 // deleted under the process), or none.
 [[nodiscard]] std::optional<QString> currentFolderProblem(const QString &path);
 
-// While one lives (one make or one batch of them, which change no folder),
-// the current folder is asked for once: whether it still exists, and its
-// name. The window, whose dialogs change it, keeps none.
-class CurrentFolderKept {
+// While one lives (one make or one batch of them, which change no folder
+// and no umask), what the system says of the run is asked for once: whether
+// the current folder still exists and its name, the umask and the user, and
+// the kind of each disk (by device) that an output goes to. A file read
+// through readWholeFile with `keptForTheRun` is read once while it stays
+// unchanged. The window, whose dialogs change the current folder, keeps none.
+class RunKept {
 public:
-    CurrentFolderKept();
-    ~CurrentFolderKept();
-    CurrentFolderKept(const CurrentFolderKept &) = delete;
-    CurrentFolderKept &operator=(const CurrentFolderKept &) = delete;
+    RunKept();
+    ~RunKept();
+    RunKept(const RunKept &) = delete;
+    RunKept &operator=(const RunKept &) = delete;
 
     // The one that lives, or none.
-    [[nodiscard]] static CurrentFolderKept *current();
+    [[nodiscard]] static RunKept *current();
     std::optional<std::optional<QString>> problem; // once asked
     QString path;                                  // once asked
+    std::optional<quint32> umask, user;            // once asked
+    // By device: the file system's type and its flags.
+    std::map<quint64, std::pair<quint64, quint64>> disks;
+    // Whole files read, by name: what the file was when read, and its bytes.
+    struct Read {
+        QString version;
+        QByteArray bytes;
+    };
+    std::map<QString, Read> reads;
+    qint64 readBytes = 0;
 
 private:
-    CurrentFolderKept *before_;
+    RunKept *before_;
 };
 
 // The absolute, clean form of a name, as QFileInfo::absoluteFilePath gives it.
@@ -61,6 +76,25 @@ private:
 [[nodiscard]] std::optional<QString> identity(const QString &path);
 // True only for an existing file (at the end of its links), not a folder.
 [[nodiscard]] bool isFile(const QString &path);
+
+// What the regular file at a name is now, in a form that changes with every
+// change of it (its identity, size and times); none for no regular file, or
+// where that cannot be trusted: a disk that is not local, or a system where
+// it is not known.
+[[nodiscard]] std::optional<QString> version(const QString &path);
+
+// What stands at a name, its links not followed: one look while a LooksKept lives.
+struct Entry {
+    enum class Kind { None, Regular, Folder, Link, Other };
+    Kind kind = Kind::None;
+    QFileDevice::Permissions permissions; // the file's own bits
+};
+[[nodiscard]] Entry entry(const QString &path);
+// The absolute name that the link at path leads to.
+[[nodiscard]] QString linkTarget(const QString &path);
+// Whether the user may write the existing file at path (its own bits
+// aside): the system's answer, where the look at it cannot tell for sure.
+[[nodiscard]] bool mayWrite(const QString &path);
 
 // While one lives (one button made), a name is looked at once: what a
 // look or an open of it found is its answer until a file is replaced.
@@ -127,6 +161,13 @@ public:
     // A new file in the folder, for writing; it has no name (where the
     // system allows) or a short hidden one until moveOver().
     [[nodiscard]] bool createTemporary(const QString &folder);
+    // The last call failed because the system refused it to this user (or
+    // the disk is read-only), not for want of room or a name.
+    [[nodiscard]] bool refused() const;
+
+    // What the file read was when opened, as version() tells it, where
+    // every later change of it will change that; none otherwise.
+    [[nodiscard]] std::optional<QString> settledVersion() const;
 
     // At most size bytes; 0 at the end of the file.
     [[nodiscard]] qint64 read(char *data, qint64 size);
@@ -138,8 +179,9 @@ public:
     [[nodiscard]] bool setPermissions(QFileDevice::Permissions permissions);
     // Gives the temporary its name and renames it over the target, as the
     // last two calls, then closes it: killed before, nothing is left behind.
-    // On failure the temporary is removed.
-    [[nodiscard]] bool moveOver(const QString &target);
+    // Where no file stands at the target, the temporary takes that name
+    // itself, in one call. On failure the temporary is removed.
+    [[nodiscard]] bool moveOver(const QString &target, bool targetExists = true);
     [[nodiscard]] bool close();
 
     [[nodiscard]] const QString &reason() const;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -20,6 +22,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -62,19 +66,33 @@ auto retried(Call &&call)
     }
 }
 
-mode_t modeOf(QFileDevice::Permissions permissions)
+const std::array<std::pair<QFileDevice::Permission, mode_t>, 9> &permissionBits()
 {
     static constexpr std::array<std::pair<QFileDevice::Permission, mode_t>, 9> Bits{{
         {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
         {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
         {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
     }};
+    return Bits;
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
     mode_t mode = 0;
-    for (const auto &[permission, bit] : Bits) {
+    for (const auto &[permission, bit] : permissionBits()) {
         if (permissions.testFlag(permission))
             mode |= bit;
     }
     return mode;
+}
+
+QFileDevice::Permissions permissionsOf(mode_t mode)
+{
+    QFileDevice::Permissions permissions;
+    for (const auto &[permission, bit] : permissionBits())
+        if (mode & bit)
+            permissions |= permission;
+    return permissions;
 }
 
 constexpr char TemporaryPrefix[] = ".tollendar-";
@@ -124,54 +142,205 @@ void removeTemporariesLeftBehind(const QByteArray &folder)
     ::closedir(entries);
 }
 
-// While it lives, the signals that end a process on a terminal or at
-// shutdown wait: naming a temporary and renaming it are not cut apart.
+// The signals that end a process on a terminal or at shutdown wait while a
+// temporary has a name: naming it and renaming it are not cut apart. Where
+// such a signal would end the process (its action is the default), a
+// handler installed once takes it: outside those two calls it ends the
+// process as the default would, between them it waits for them to be done.
+// A signal that is ignored (nohup) or that the program handles is left as
+// it is. Unlike a blocked mask, this holds for every thread of the process.
+namespace termination {
+
+constexpr std::array<int, 4> Signals{SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+std::atomic<int> naming{0};  // calls between a naming and its rename
+std::atomic<int> waiting{0}; // a signal that came meanwhile
+
+void endAsTheDefault(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    ::raise(signal); // taken once this handler returns, or at once outside one
+}
+
+void arrived(int signal)
+{
+    // Told first, then the calls asked: one of the two sides acts on it.
+    waiting.store(signal);
+    if (naming.load() == 0 && waiting.exchange(0) != 0)
+        endAsTheDefault(signal);
+}
+
+// Once a process: a child that fork made looks again, for it may have
+// changed what its signals do.
+std::atomic<bool> installed{false};
+
+void install()
+{
+    if (installed.load())
+        return;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (installed.load())
+        return;
+    static const bool forgottenInChildren =
+        ::pthread_atfork(nullptr, nullptr, [] { installed.store(false); }) == 0;
+    (void)forgottenInChildren;
+    {
+        for (const int signal : Signals) {
+            struct sigaction before {};
+            if (::sigaction(signal, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) ||
+                before.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = arrived;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+    installed.store(true);
+}
+
+} // namespace termination
+
 class TerminationWaits {
 public:
     TerminationWaits()
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
-            sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &before_);
+        termination::install();
+        termination::naming.fetch_add(1);
     }
-    ~TerminationWaits() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    ~TerminationWaits()
+    {
+        if (termination::naming.fetch_sub(1) == 1) {
+            if (const int signal = termination::waiting.exchange(0))
+                termination::endAsTheDefault(signal);
+        }
+    }
     TerminationWaits(const TerminationWaits &) = delete;
     TerminationWaits &operator=(const TerminationWaits &) = delete;
-
-private:
-    sigset_t before_{};
 };
 
-// What stat found for each name while a LooksKept lives: the status, or
-// the error.
+// What one look at a name found while a LooksKept lives: the status and,
+// where the system tells them, the file's attributes; or the error.
 struct Look {
     struct stat status {};
     int error = 0;
+    quint64 attributes = 0;
+    quint64 attributesKnown = 0; // which of them the file system tells
 };
-std::map<QString, Look> *looks = nullptr;
+// By name, and whether its links were followed.
+std::map<std::pair<QString, bool>, Look> *looks = nullptr;
 
 void keep(const QString &path, const struct stat &status)
 {
     if (looks)
-        looks->insert_or_assign(path, Look{status, 0});
+        looks->insert_or_assign(std::pair(path, true), Look{status, 0, 0, 0});
 }
 
-// stat of the name, asked once while a LooksKept lives; false with errno set.
-bool lookAt(const QString &path, struct stat &status)
+// One call: statx, which tells the attributes too, or stat where it is missing.
+Look statName(const QByteArray &name, bool follow)
+{
+    Look look;
+    struct statx found {};
+    if (::statx(AT_FDCWD, name.constData(), AT_NO_AUTOMOUNT | (follow ? 0 : AT_SYMLINK_NOFOLLOW), STATX_BASIC_STATS,
+                &found) == 0) {
+        struct stat &status = look.status;
+        status.st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
+        status.st_ino = found.stx_ino;
+        status.st_mode = found.stx_mode;
+        status.st_nlink = found.stx_nlink;
+        status.st_uid = found.stx_uid;
+        status.st_gid = found.stx_gid;
+        status.st_size = off_t(found.stx_size);
+        status.st_mtim = {time_t(found.stx_mtime.tv_sec), long(found.stx_mtime.tv_nsec)};
+        status.st_ctim = {time_t(found.stx_ctime.tv_sec), long(found.stx_ctime.tv_nsec)};
+        look.attributes = found.stx_attributes;
+        look.attributesKnown = found.stx_attributes_mask;
+        return look;
+    }
+    if (errno != ENOSYS) {
+        look.error = errno;
+        return look;
+    }
+    if ((follow ? ::stat(name.constData(), &look.status) : ::lstat(name.constData(), &look.status)) != 0)
+        look.error = errno;
+    return look;
+}
+
+// The name looked at once while a LooksKept lives, its links followed or
+// not. A look that finds no link answers for both.
+Look lookAt(const QString &path, bool follow = true)
 {
     if (looks) {
-        if (const auto found = looks->find(path); found != looks->end()) {
-            status = found->second.status;
-            errno = found->second.error;
-            return found->second.error == 0;
-        }
+        if (const auto found = looks->find(std::pair(path, follow)); found != looks->end())
+            return found->second;
     }
-    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-    if (looks)
-        looks->insert_or_assign(path, Look{status, found ? 0 : errno});
-    return found;
+    const QByteArray name = QFile::encodeName(path);
+    const Look near = statName(name, false);
+    const bool link = near.error == 0 && S_ISLNK(near.status.st_mode);
+    const Look far = link && follow ? statName(name, true) : near;
+    if (looks) {
+        looks->insert_or_assign(std::pair(path, false), near);
+        if (!link || follow)
+            looks->insert_or_assign(std::pair(path, true), far);
+    }
+    return follow ? far : near;
+}
+
+bool lookAt(const QString &path, struct stat &status)
+{
+    const Look look = lookAt(path, true);
+    status = look.status;
+    errno = look.error;
+    return look.error == 0;
+}
+
+// The type and flags of the file system that holds the file at path (of the
+// device given), asked once a run for each device.
+std::optional<std::pair<quint64, quint64>> diskOf(quint64 device, const QString &path)
+{
+    RunKept *const run = RunKept::current();
+    if (run) {
+        if (const auto found = run->disks.find(device); found != run->disks.end())
+            return found->second;
+    }
+    struct statfs status {};
+    if (::statfs(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    const std::pair<quint64, quint64> disk(static_cast<unsigned long>(status.f_type) & 0xFFFFFFFFUL,
+                                           quint64(status.f_flags));
+    if (run)
+        run->disks.emplace(device, disk);
+    return disk;
+}
+
+// File systems on a local disk, whose times change with every change of a
+// file and whose permissions the kernel alone decides.
+bool onLocalDisk(quint64 type)
+{
+    static constexpr std::array<quint64, 5> Local{
+        0xEF53UL,     // ext2, ext3, ext4
+        0x58465342UL, // xfs
+        0x9123683EUL, // btrfs
+        0x01021994UL, // tmpfs
+        0xF2F52010UL, // f2fs
+    };
+    return std::find(Local.begin(), Local.end(), type) != Local.end();
+}
+
+QString versionOf(const struct stat &status)
+{
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(quint64(status.st_dev))
+        .arg(quint64(status.st_ino))
+        .arg(qint64(status.st_size))
+        .arg(qint64(status.st_mtim.tv_sec))
+        .arg(qint64(status.st_mtim.tv_nsec))
+        .arg(qint64(status.st_ctim.tv_sec))
+        .arg(qint64(status.st_ctim.tv_nsec));
 }
 
 } // namespace
@@ -179,7 +348,7 @@ bool lookAt(const QString &path, struct stat &status)
 LooksKept::LooksKept()
 {
     if (!looks) {
-        looks = new std::map<QString, Look>;
+        looks = new std::map<std::pair<QString, bool>, Look>;
         owns_ = true;
     }
 }
@@ -215,7 +384,7 @@ std::optional<QString> currentFolderProblem(const QString &path)
 {
     if (path.isEmpty() || !QDir::isRelativePath(path))
         return std::nullopt;
-    CurrentFolderKept *const kept = CurrentFolderKept::current();
+    RunKept *const kept = RunKept::current();
     if (kept && kept->problem)
         return *kept->problem;
     // A deleted folder stays the current one, with no links left to it.
@@ -230,18 +399,18 @@ std::optional<QString> currentFolderProblem(const QString &path)
 
 std::optional<QString> folderProblem(const QString &folder)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+    const Look look = lookAt(folder);
+    if (look.error == 0 && S_ISDIR(look.status.st_mode))
         return std::nullopt;
-    if (errno == ENAMETOOLONG || errno == ELOOP)
-        return systemReason(errno);
+    if (look.error == ENAMETOOLONG || look.error == ELOOP)
+        return systemReason(look.error);
     return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
 }
 
 std::optional<QString> pseudoFileSystemProblem(const QString &path)
 {
     // The kernel's own file systems, whose files are switches and reports.
-    static constexpr std::array<unsigned long, 16> Pseudo{
+    static constexpr std::array<quint64, 16> Pseudo{
         0x9fa0UL,     // proc
         0x62656572UL, // sysfs
         0x64626720UL, // debugfs
@@ -259,11 +428,14 @@ std::optional<QString> pseudoFileSystemProblem(const QString &path)
         0xf97cff8cUL, // selinuxfs
         0x19800202UL, // mqueue
     };
-    struct statfs status {};
-    if (::statfs(QFile::encodeName(path).constData(), &status) != 0)
+    // Asked once a run for each device: a device's file system is what it
+    // is while the run lasts.
+    const Look look = lookAt(path);
+    const std::optional<std::pair<quint64, quint64>> disk =
+        look.error == 0 ? diskOf(quint64(look.status.st_dev), path) : std::nullopt;
+    if (!disk)
         return std::nullopt; // the write tells what is wrong
-    const auto type = static_cast<unsigned long>(status.f_type) & 0xFFFFFFFFUL;
-    if (std::find(Pseudo.begin(), Pseudo.end(), type) != Pseudo.end())
+    if (std::find(Pseudo.begin(), Pseudo.end(), disk->first) != Pseudo.end())
         return QStringLiteral("it is not a regular file on a disk");
     return std::nullopt;
 }
@@ -281,13 +453,84 @@ QString comparableName(const QString &path)
     return QDir::cleanPath(absoluteName(path));
 }
 
+std::optional<QString> version(const QString &path)
+{
+    if (path.isEmpty() || nameProblem(path, Access::Read) || !RunKept::current())
+        return std::nullopt;
+    const Look look = lookAt(path);
+    if (look.error != 0 || !S_ISREG(look.status.st_mode))
+        return std::nullopt;
+    const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(look.status.st_dev), path);
+    if (!disk || !onLocalDisk(disk->first))
+        return std::nullopt;
+    return versionOf(look.status);
+}
+
+Entry entry(const QString &path)
+{
+    Entry found;
+    if (path.isEmpty() || nameProblem(path, Access::Read))
+        return found;
+    const Look look = lookAt(path, false);
+    if (look.error != 0)
+        return found;
+    const mode_t mode = look.status.st_mode;
+    found.kind = S_ISREG(mode)   ? Entry::Kind::Regular
+                 : S_ISDIR(mode) ? Entry::Kind::Folder
+                 : S_ISLNK(mode) ? Entry::Kind::Link
+                                 : Entry::Kind::Other;
+    found.permissions = permissionsOf(mode);
+    return found;
+}
+
+QString linkTarget(const QString &path)
+{
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+    if (size < 0)
+        return QString();
+    target.truncate(qsizetype(size));
+    QString name = QFile::decodeName(target);
+    if (QDir::isRelativePath(name))
+        name = QFileInfo(absoluteName(path)).absolutePath() + QLatin1Char('/') + name;
+    return QDir::cleanPath(name);
+}
+
+bool mayWrite(const QString &path)
+{
+    // The look answers exactly for a file of this user on a local disk that
+    // is not read-only, whose owner may write it and that is neither
+    // immutable nor only appended to; the system is asked otherwise (the
+    // superuser, another owner, access lists, a remote disk).
+    RunKept *const run = RunKept::current();
+    const Look look = lookAt(path);
+    constexpr quint64 Locks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if (run && look.error == 0 && S_ISREG(look.status.st_mode) && (look.status.st_mode & S_IWUSR) &&
+        (look.attributesKnown & Locks) == Locks && !(look.attributes & Locks)) {
+        if (!run->user)
+            run->user = quint32(::getuid());
+        const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(look.status.st_dev), path);
+        if (look.status.st_uid == *run->user && disk && onLocalDisk(disk->first) && !(disk->second & ST_RDONLY))
+            return true;
+    }
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
 QFileDevice::Permissions newFilePermissions()
 {
     // Read and write for all, less the umask.
     QFileDevice::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                            QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    const mode_t mask = umask(0);
-    umask(mask);
+    RunKept *const run = RunKept::current();
+    mode_t mask = 0;
+    if (run && run->umask) {
+        mask = mode_t(*run->umask);
+    } else {
+        mask = umask(0);
+        umask(mask);
+        if (run)
+            run->umask = quint32(mask);
+    }
     if (mask & S_IWGRP) permissions &= ~QFile::Permissions(QFile::WriteGroup);
     if (mask & S_IRGRP) permissions &= ~QFile::Permissions(QFile::ReadGroup);
     if (mask & S_IWOTH) permissions &= ~QFile::Permissions(QFile::WriteOther);
@@ -322,13 +565,23 @@ struct File::Private {
     QByteArray named;        // a temporary's name while it is to be removed
     bool anonymous = false;  // a temporary without a name yet
     QString reason;
+    bool refused = false;    // the last failure was the system's refusal
+    struct stat status {};   // of the file opened to read
+    timespec openedAt{};     // when it was opened
+    QString path;            // its name
 
     bool failed(const QString &text)
     {
         reason = text;
+        refused = false;
         return false;
     }
-    bool failed(int error) { return failed(systemReason(error)); }
+    bool failed(int error)
+    {
+        failed(systemReason(error));
+        refused = error == EACCES || error == EPERM || error == EROFS;
+        return false;
+    }
 
     void closeHandle()
     {
@@ -346,6 +599,7 @@ struct File::Private {
         // The file opened is what the name leads to now.
         if (!path.isEmpty())
             keep(path, status);
+        this->status = status;
         type = S_ISREG(status.st_mode) ? Type::Regular : S_ISDIR(status.st_mode) ? Type::Folder : Type::Other;
         size = type == Type::Regular ? qint64(status.st_size) : 0;
         return true;
@@ -382,6 +636,9 @@ bool File::openToRead(const QString &path, Streams streams)
     if (streams == Streams::Refused)
         flags |= O_NONBLOCK;
     const QByteArray name = QFile::encodeName(path);
+    // Before the open: a change made after this is later than any the file had.
+    ::clock_gettime(CLOCK_REALTIME, &d_->openedAt);
+    d_->path = path;
     d_->handle = retried([&] { return ::open(name.constData(), flags); });
     if (d_->handle < 0)
         return d_->failed(readReason(errno));
@@ -395,6 +652,22 @@ bool File::openToRead(const QString &path, Streams streams)
     }
     d_->waitAgain();
     return true;
+}
+
+std::optional<QString> File::settledVersion() const
+{
+    // A change within the same tick of the file system's clock as the last
+    // one would leave its times as they were: only a file last changed well
+    // before it was opened can be told from a later change of it.
+    constexpr qint64 MarginNs = 2'000'000'000;
+    const struct stat &status = d_->status;
+    const auto ns = [](const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    if (!RunKept::current() || d_->type != Type::Regular || ns(d_->openedAt) - ns(status.st_ctim) <= MarginNs)
+        return std::nullopt;
+    const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(status.st_dev), d_->path);
+    if (!disk || !onLocalDisk(disk->first))
+        return std::nullopt;
+    return versionOf(status);
 }
 
 File::Type File::type() const
@@ -462,9 +735,14 @@ bool File::createTemporary(const QString &folder)
     if (const std::optional<QString> problem = nameProblem(folder, Access::Write))
         return d_->failed(*problem);
     d_->folder = QFile::encodeName(folder);
-    removeTemporariesLeftBehind(d_->folder);
-    // Locked from the start (see removeTemporariesLeftBehind).
-    const auto locked = [this] { return ::flock(d_->handle, LOCK_EX) == 0 || d_->failed(errno); };
+    // Locked from the start (see removeTemporariesLeftBehind), which is run
+    // once the folder has taken a file.
+    const auto locked = [this] {
+        if (::flock(d_->handle, LOCK_EX) != 0)
+            return d_->failed(errno);
+        removeTemporariesLeftBehind(d_->folder);
+        return true;
+    };
     // Without a name until it is complete: a process killed while it writes
     // leaves nothing behind. Naming it later goes through /proc.
     static const bool procFiles = ::access("/proc/self/fd", X_OK) == 0;
@@ -535,10 +813,27 @@ bool File::setPermissions(QFileDevice::Permissions permissions)
     return ::fchmod(d_->handle, modeOf(permissions)) == 0 || d_->failed(errno);
 }
 
-bool File::moveOver(const QString &target)
+bool File::refused() const
+{
+    return d_->refused;
+}
+
+bool File::moveOver(const QString &target, bool targetExists)
 {
     if (const std::optional<QString> problem = nameProblem(target, Access::Write))
         return d_->failed(*problem);
+    const QByteArray targetName = QFile::encodeName(target);
+    // No file there: the temporary takes the target's name itself, and never
+    // has one of its own. One that came there meanwhile is replaced.
+    if (d_->anonymous && !targetExists) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(d_->handle);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetName.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            d_->anonymous = false;
+            return close();
+        }
+        if (errno != EEXIST)
+            return d_->failed(errno);
+    }
     // Only a temporary named now has two calls that must not be cut apart.
     std::optional<TerminationWaits> waits;
     if (d_->anonymous) {
@@ -556,7 +851,7 @@ bool File::moveOver(const QString &target)
         }
         d_->anonymous = false;
     }
-    if (::rename(d_->named.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(d_->named.constData(), targetName.constData()) != 0)
         return d_->failed(errno); // the destructor removes the temporary
     d_->named.clear();
     return close();

@@ -1,6 +1,7 @@
 #include "io/systemfile_p.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -237,6 +238,46 @@ bool isFile(const QString &path)
     return !path.isEmpty() && !path.contains(QChar(0)) && QFileInfo(path).isFile();
 }
 
+std::optional<QString> version(const QString &)
+{
+    return std::nullopt; // a file is read each time it is asked for
+}
+
+Entry entry(const QString &path)
+{
+    Entry found;
+    if (path.isEmpty() || nameProblem(path, Access::Read))
+        return found;
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        found.kind = Entry::Kind::Link;
+    else if (info.isDir())
+        found.kind = Entry::Kind::Folder;
+    else if (info.isFile())
+        found.kind = Entry::Kind::Regular;
+    else if (info.exists())
+        found.kind = Entry::Kind::Other;
+    else
+        return found;
+    for (const QFile::Permission bit :
+         {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner, QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
+          QFile::ReadOther, QFile::WriteOther, QFile::ExeOther}) {
+        if (info.permission(bit))
+            found.permissions |= bit;
+    }
+    return found;
+}
+
+QString linkTarget(const QString &path)
+{
+    return QFileInfo(path).symLinkTarget();
+}
+
+bool mayWrite(const QString &path)
+{
+    return QFileInfo(path).isWritable();
+}
+
 LooksKept::LooksKept() = default;
 LooksKept::~LooksKept() = default;
 void LooksKept::forget() {}
@@ -317,13 +358,20 @@ struct File::Private {
     qint64 sizeBefore = 0;  // of a file opened to rewrite
     std::wstring temporary; // the temporary's name, while it is to be removed
     QString reason;
+    bool refused = false; // the last failure was the system's refusal
 
     bool failed(const QString &text)
     {
         reason = text;
+        refused = false;
         return false;
     }
-    bool failed(DWORD error) { return failed(systemReason(error)); }
+    bool failed(DWORD error)
+    {
+        failed(systemReason(error));
+        refused = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+        return false;
+    }
 
     void closeHandle()
     {
@@ -505,7 +553,17 @@ bool File::setPermissions(QFileDevice::Permissions)
     return true;
 }
 
-bool File::moveOver(const QString &target)
+bool File::refused() const
+{
+    return d_->refused;
+}
+
+std::optional<QString> File::settledVersion() const
+{
+    return std::nullopt;
+}
+
+bool File::moveOver(const QString &target, bool)
 {
     // A file open here cannot be renamed over another: it is closed first,
     // and has had its name from the start.

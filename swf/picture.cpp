@@ -53,6 +53,7 @@ QByteArray readWhole(const QString &path, const QString &name)
     rules.folderReason = QStringLiteral("it is a folder, not a picture file");
     rules.tooLargeReason =
         QStringLiteral("the file is larger than any button picture can be (%1 MiB)").arg(MaxPictureFileBytes >> 20);
+    rules.keptForTheRun = true;
     return tollendar::readWholeFile(path, name, rules);
 }
 

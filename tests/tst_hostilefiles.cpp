@@ -3,6 +3,7 @@
 // file is read, a full disk under a file rewritten in place, temporaries
 // that must have no name while they are written, the kernel's information
 // files as outputs, and the words that send the user the right way.
+#include "cli/batch.h"
 #include "cli/makebutton.h"
 #include "files/buttonfile.h"
 #include "files/textfile.h"
@@ -30,9 +31,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <chrono>
 
 #ifdef Q_OS_UNIX
 #include <ctime>
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -42,7 +45,9 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #endif
 
@@ -255,13 +260,20 @@ private slots:
     void aFileRewrittenInPlace();
     void aFileRewrittenInPlaceOnAFullDisk_data();
     void aFileRewrittenInPlaceOnAFullDisk();
+    void aReadOnlyOutputIsRefusedWithinARun_data();
+    void aReadOnlyOutputIsRefusedWithinARun();
 
     void aTemporaryHasNoNameWhileItIsWritten();
     void aTemporaryThatCannotBeMovedIsRemoved();
     void temporariesLeftBehindAreRemoved();
+    void aSignalStillDoesWhatItDid_data();
+    void aSignalStillDoesWhatItDid();
 
     void outputsOnTheKernelsFilesAreRefused_data();
     void outputsOnTheKernelsFilesAreRefused();
+    void theKernelsFilesAreRefusedOnEveryLine();
+
+    void aPictureChangedBetweenButtonsIsReadAgain();
 
     void messagesThatSendTheUserTheRightWay_data();
     void messagesThatSendTheUserTheRightWay();
@@ -477,10 +489,13 @@ void TestHostileFiles::aFileRewrittenInPlace_data()
 {
     QTest::addColumn<qsizetype>("oldSize");
     QTest::addColumn<qsizetype>("newSize");
-    QTest::newRow("grows") << qsizetype(3053) << qsizetype(24576);
-    QTest::newRow("shrinks") << qsizetype(24576) << qsizetype(3053);
-    QTest::newRow("same size") << qsizetype(4096) << qsizetype(4096);
-    QTest::newRow("emptied") << qsizetype(100) << qsizetype(0);
+    QTest::addColumn<bool>("run"); // within a run that keeps what the system said
+    QTest::newRow("grows") << qsizetype(3053) << qsizetype(24576) << false;
+    QTest::newRow("shrinks") << qsizetype(24576) << qsizetype(3053) << false;
+    QTest::newRow("same size") << qsizetype(4096) << qsizetype(4096) << false;
+    QTest::newRow("emptied") << qsizetype(100) << qsizetype(0) << false;
+    QTest::newRow("grows, within a run") << qsizetype(3053) << qsizetype(24576) << true;
+    QTest::newRow("shrinks, within a run") << qsizetype(24576) << qsizetype(3053) << true;
 }
 
 // A writable file in a folder the user may not write into: written over and
@@ -492,13 +507,19 @@ void TestHostileFiles::aFileRewrittenInPlace()
 #else
     QFETCH(qsizetype, oldSize);
     QFETCH(qsizetype, newSize);
+    QFETCH(bool, run);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString file;
     QVERIFY(makeFileInAFolder(dir.path(), bytesOf(oldSize, 'o'), file));
     QVERIFY(lockFolder(file, true));
     const QByteArray wanted = bytesOf(newSize, 'n');
-    const std::optional<QString> said = asUnprivileged([&] { return messageOf([&] { tollendar::replaceFile(file, {wanted}); }); });
+    const std::optional<QString> said = asUnprivileged([&] {
+        std::optional<systemfile::RunKept> kept;
+        if (run)
+            kept.emplace();
+        return messageOf([&] { tollendar::replaceFile(file, {wanted}); });
+    });
     QVERIFY(lockFolder(file, false));
     if (!said)
         QSKIP("no unprivileged user to run this as (nobody)");
@@ -562,6 +583,90 @@ void TestHostileFiles::aFileRewrittenInPlaceOnAFullDisk()
     QCOMPARE(readFile(file), old);
     QCOMPARE(QFileInfo(file).size(), qint64(old.size()));
     QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList{"b.swf"});
+#endif
+}
+
+enum class Owner { Unprivileged, Another };
+enum class Mark { None, Immutable, AppendOnly };
+Q_DECLARE_METATYPE(Owner)
+Q_DECLARE_METATYPE(Mark)
+
+void TestHostileFiles::aReadOnlyOutputIsRefusedWithinARun_data()
+{
+    QTest::addColumn<Owner>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<Mark>("mark");
+    QTest::addColumn<QString>("reason"); // empty: replaced
+    const QString readOnly = QStringLiteral("the file is read-only");
+    QTest::newRow("own, writable") << Owner::Unprivileged << 0644 << Mark::None << QString();
+    QTest::newRow("own, read-only") << Owner::Unprivileged << 0444 << Mark::None << readOnly;
+    QTest::newRow("own, only the group may write") << Owner::Unprivileged << 0464 << Mark::None << readOnly;
+    QTest::newRow("own, immutable") << Owner::Unprivileged << 0644 << Mark::Immutable << readOnly;
+    // Writable, but no rename may take its name: the system's own words.
+    QTest::newRow("own, append only") << Owner::Unprivileged << 0644 << Mark::AppendOnly
+                                      << QString::fromLocal8Bit(std::strerror(EPERM));
+    QTest::newRow("another's, its owner may write") << Owner::Another << 0644 << Mark::None << readOnly;
+    QTest::newRow("another's, all may write") << Owner::Another << 0666 << Mark::None << QString();
+}
+
+// What the look at an output answers within a run is what the system
+// answers otherwise: the same file is refused, or replaced, either way.
+void TestHostileFiles::aReadOnlyOutputIsRefusedWithinARun()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs POSIX owners and Linux's file marks");
+#else
+    QFETCH(Owner, owner);
+    QFETCH(int, mode);
+    QFETCH(Mark, mark);
+    QFETCH(QString, reason);
+    if (geteuid() != 0 && (owner == Owner::Another || mark != Mark::None))
+        QSKIP("only the superuser gives a file to another user or marks it");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                                  QFile::ExeOther));
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(giveToUnprivileged(folder));
+    const QString file = folder + QStringLiteral("/b.swf");
+    QVERIFY(writeFile(file, "the old movie"));
+    if (owner == Owner::Unprivileged)
+        QVERIFY(giveToUnprivileged(file));
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+    const auto markAs = [&](Mark how) {
+        const int handle = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK);
+        int flags = 0;
+        const bool done = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          ((flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL)),
+                           (flags |= how == Mark::Immutable ? FS_IMMUTABLE_FL : how == Mark::AppendOnly ? FS_APPEND_FL : 0),
+                           ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
+        if (handle >= 0)
+            ::close(handle);
+        return done;
+    };
+    if (mark != Mark::None && !markAs(mark))
+        QSKIP("this file system keeps no such mark");
+    const auto unmarkAtEnd = qScopeGuard([&] { markAs(Mark::None); });
+    // Once as the window asks, once within a run; the first that replaces
+    // the file leaves a new one for the second, which is then judged alike.
+    const std::optional<QString> said = asUnprivileged([&] {
+        QString both;
+        for (const bool run : {false, true}) {
+            std::optional<systemfile::RunKept> kept;
+            if (run)
+                kept.emplace();
+            both += messageOf([&] { tollendar::replaceFile(file, {"new"}); }) + u'|';
+        }
+        return both;
+    });
+    if (!said)
+        QSKIP("no unprivileged user to run this as (nobody)");
+    const QString once = reason.isEmpty() ? QString() : QStringLiteral("Could not write %1: %2").arg(file, reason);
+    QCOMPARE(*said, once + u'|' + once + u'|');
+    markAs(Mark::None);
+    QCOMPARE(readFile(file), reason.isEmpty() ? QByteArray("new") : QByteArray("the old movie"));
+    QCOMPARE(entries(folder), QStringList{"b.swf"});
 #endif
 }
 
@@ -651,6 +756,65 @@ void TestHostileFiles::temporariesLeftBehindAreRemoved()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("b.swf"))), QByteArray("new"));
 }
 
+void TestHostileFiles::aSignalStillDoesWhatItDid_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("before"); // the signal's action before the first write
+    QTest::addColumn<int>("status");     // the child's, from waitpid
+#ifdef Q_OS_UNIX
+    QTest::newRow("TERM, the default: ends it") << int(SIGTERM) << "default" << int(SIGTERM);
+    QTest::newRow("INT, the default: ends it") << int(SIGINT) << "default" << int(SIGINT);
+    QTest::newRow("HUP, ignored (nohup): goes on") << int(SIGHUP) << "ignored" << (0 << 8);
+    QTest::newRow("QUIT, the program's own handler") << int(SIGQUIT) << "handled" << (7 << 8);
+#else
+    QTest::newRow("no POSIX signals") << 0 << "default" << 0;
+#endif
+}
+
+// Whatever the file layer does to keep a temporary's naming and its rename
+// together, a signal outside them does what it did before: it ends the
+// process, is ignored, or reaches the program's own handler.
+void TestHostileFiles::aSignalStillDoesWhatItDid()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX signals");
+#else
+    QFETCH(int, signal);
+    QFETCH(QString, before);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("b.swf"));
+    QVERIFY(writeFile(target, "the old movie"));
+    const pid_t child = fork();
+    if (child == 0) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = before == QLatin1String("ignored")   ? SIG_IGN
+                            : before == QLatin1String("handled") ? +[](int) { _exit(7); }
+                                                                 : SIG_DFL;
+        ::sigaction(signal, &action, nullptr);
+        sigset_t all;
+        sigemptyset(&all);
+        ::sigprocmask(SIG_SETMASK, &all, nullptr);
+        try {
+            tollendar::replaceFile(target, {"new, twice"});
+            tollendar::replaceFile(dir.filePath(QStringLiteral("c.swf")), {"new"});
+        } catch (...) {
+            _exit(3);
+        }
+        ::raise(signal);
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    int got = -1;
+    QCOMPARE(waitpid(child, &got, 0), child);
+    QCOMPARE(got & 0xFFFF & ~0x80, status); // a core dumped aside
+    QCOMPARE(readFile(target), QByteArray("new, twice"));
+    QCOMPARE(entries(dir.path()), (QStringList{"b.swf", "c.swf"}));
+#endif
+}
+
 // ---- the kernel's information files ----------------------------------------------------
 
 void TestHostileFiles::outputsOnTheKernelsFilesAreRefused_data()
@@ -687,6 +851,35 @@ void TestHostileFiles::outputsOnTheKernelsFilesAreRefused()
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QStringLiteral("tollendar-make: ") + expected + u'\n');
     }
+#endif
+}
+
+// The kind of each disk is asked once a run: every line of a batch that
+// writes onto the kernel's files is refused, and the lines between them,
+// onto a disk, are written.
+void TestHostileFiles::theKernelsFilesAreRefusedOnEveryLine()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("/proc is Linux's");
+#else
+    if (!QFileInfo(QStringLiteral("/proc/self")).isDir())
+        QSKIP("no /proc here");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("pic.jpg")), testpictures::jpegBytes(testpictures::patternImage(16, 8))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("b.tnd")), buttonFileNaming("pic.jpg")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("list")), "b.tnd\t/proc/self/b.swf\n"
+                                                            "b.tnd\tone.swf\n"
+                                                            "b.tnd\t/proc/self/comm\n"
+                                                            "b.tnd\ttwo.swf\n"
+                                                            "b.tnd\t/proc/self/b.swf\n"));
+    const Finished run = runTool({QStringLiteral("--batch"), QStringLiteral("list")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    const QString refused = QStringLiteral("list:%1: Could not write %2: it is not a regular file on a disk\n");
+    QCOMPARE(run.err, refused.arg(1).arg("/proc/self/b.swf") + refused.arg(3).arg("/proc/self/comm") +
+                          refused.arg(5).arg("/proc/self/b.swf"));
+    QCOMPARE(run.out, dir.filePath(QStringLiteral("one.swf")) + u'\n' + dir.filePath(QStringLiteral("two.swf")) + u'\n');
+    QCOMPARE(entries(dir.path()), (QStringList{"b.tnd", "list", "one.swf", "pic.jpg", "two.swf"}));
 #endif
 }
 
@@ -814,6 +1007,86 @@ void TestHostileFiles::anOutputOverThePathLengthLimit()
              qPrintable(run.err.right(200)));
     QCOMPARE(run.err.count(u'\n'), 1);
     QCOMPARE(run.out, QString());
+#endif
+}
+
+// ---- what a run keeps ---------------------------------------------------------------
+
+// A batch reads a picture that many of its buttons show once, while it
+// stays as it was: changed in any way between two buttons, it is read
+// again, and what stands at its name is judged again.
+void TestHostileFiles::aPictureChangedBetweenButtonsIsReadAgain()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("pictures are read each time here");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray first = testpictures::jpegBytes(testpictures::patternImage(16, 8));
+    // The same size, another scan: only its bytes tell it from the first.
+    QByteArray second = first;
+    const qsizetype at = second.size() - 8;
+    QVERIFY(uchar(second[at]) != 0xFF && uchar(second[at - 1]) != 0xFF);
+    second[at] = char(uchar(second[at]) == 0x11 ? 0x22 : 0x11);
+    const QStringList changes = {"rewritten in place", "replaced by a rename", "made a pipe", "removed", "unchanged"};
+    for (const QString &change : changes) {
+        const QString folder = dir.filePath(change);
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/pic.jpg"), first));
+        QVERIFY(writeFile(folder + QStringLiteral("/b.tnd"), buttonFileNaming(QFile::encodeName(folder) + "/pic.jpg")));
+    }
+    // What each picture makes, each in a run of its own.
+    const auto made = [&](const QString &folder, const QByteArray &picture) {
+        const QString alone = folder + QStringLiteral("/alone");
+        QDir().mkpath(alone);
+        writeFile(alone + QStringLiteral("/pic.jpg"), picture);
+        writeFile(alone + QStringLiteral("/b.tnd"), buttonFileNaming("pic.jpg"));
+        runTool({QStringLiteral("b.tnd"), QStringLiteral("b.swf")}, alone);
+        return readFile(alone + QStringLiteral("/b.swf"));
+    };
+    const QByteArray firstMovie = made(dir.filePath(QStringLiteral("expected 1")), first);
+    const QByteArray secondMovie = made(dir.filePath(QStringLiteral("expected 2")), second);
+    QVERIFY(!firstMovie.isEmpty() && firstMovie != secondMovie);
+    // A file changed within the last moments is read each time; these are
+    // to be known as settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+
+    const systemfile::RunKept run; // as a batch keeps it, for every button
+    for (const QString &change : changes) {
+        const QString folder = dir.filePath(change);
+        const QString picture = folder + QStringLiteral("/pic.jpg");
+        const auto make = [&](const char *output) {
+            return messageOf([&] {
+                tollendar::cli::makeButton({}, folder + u'/', folder + QStringLiteral("/b.tnd"),
+                                           folder + u'/' + QLatin1String(output));
+            });
+        };
+        QCOMPARE(make("1.swf"), QString());
+        QCOMPARE(readFile(folder + QStringLiteral("/1.swf")), firstMovie);
+        QString expected;
+        QByteArray movie = secondMovie;
+        if (change == QLatin1String("rewritten in place")) {
+            QFile file(picture);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.write(second) == second.size());
+        } else if (change == QLatin1String("replaced by a rename")) {
+            QVERIFY(writeFile(picture + QStringLiteral(".new"), second));
+            QCOMPARE(::rename(QFile::encodeName(picture + QStringLiteral(".new")).constData(),
+                              QFile::encodeName(picture).constData()), 0);
+        } else if (change == QLatin1String("made a pipe")) {
+            QVERIFY(QFile::remove(picture));
+            QCOMPARE(mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+            expected = QStringLiteral("Could not read the picture %1: it is not a regular file").arg(picture);
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(picture));
+            expected = QStringLiteral("Could not read the picture %1: the file does not exist").arg(picture);
+        } else {
+            movie = firstMovie;
+        }
+        PipeRescue rescue(picture);
+        QCOMPARE(make("2.swf"), expected);
+        QVERIFY2(!rescue.finish(), "the picture's open waited for a writer");
+        QCOMPARE(readFile(folder + QStringLiteral("/2.swf")), expected.isEmpty() ? movie : QByteArray());
+    }
 #endif
 }
 
