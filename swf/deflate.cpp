@@ -124,23 +124,6 @@ PackingChoice cheapestFor(QByteArrayView raw, qsizetype piece, qsizetype count,
     return best;
 }
 
-QByteArray deflateAt(const QByteArray &raw, const Way &way)
-{
-    const int windowBits = windowBitsFor(raw.size());
-    z_stream stream{};
-    if (deflateInit2(&stream, way.level, Z_DEFLATED, windowBits, memoryLevelFor(windowBits), way.strategy) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(raw.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
-    stream.avail_in = uInt(raw.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END ? out : QByteArray();
-}
-
 // Feeds the input to deflate until it is taken in whole (Z_NO_FLUSH) or the
 // stream ends (Z_FINISH), writing after what out holds already.
 bool deflateInto(z_stream &stream, QByteArrayView input, QByteArray &out, int flush)
@@ -154,6 +137,25 @@ bool deflateInto(z_stream &stream, QByteArrayView input, QByteArray &out, int fl
         result = deflate(&stream, flush);
     } while (result == Z_OK && stream.avail_out > 0 && (flush == Z_FINISH || stream.avail_in > 0));
     return flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+}
+
+// A stream for size bytes in the smallest window that holds them.
+bool startStream(z_stream &stream, qsizetype size, const Way &way)
+{
+    const int windowBits = windowBitsFor(size);
+    return deflateInit2(&stream, way.level, Z_DEFLATED, windowBits, memoryLevelFor(windowBits), way.strategy) == Z_OK;
+}
+
+QByteArray deflateAt(const QByteArray &raw, const Way &way)
+{
+    z_stream stream{};
+    if (!startStream(stream, raw.size(), way))
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(raw.size()))), Qt::Uninitialized);
+    const bool finished = deflateInto(stream, raw, out, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return finished ? out : QByteArray();
 }
 
 // The state of a level-9 stream after the bytes a batch's buttons share.
@@ -225,7 +227,7 @@ QByteArray deflateBestSharing(const QByteArray &raw, qsizetype sharedBytes)
         out = sharedStart.out;
     } else {
         sharedStart.forget();
-        if (deflateInit2(&stream, way.level, Z_DEFLATED, windowBits, memoryLevelFor(windowBits), way.strategy) != Z_OK)
+        if (!startStream(stream, raw.size(), way))
             return {};
         out.resize(qsizetype(deflateBound(&stream, uLong(raw.size()))));
         if (!deflateInto(stream, QByteArrayView(raw).first(sharedBytes), out, Z_NO_FLUSH)) {
