@@ -343,6 +343,15 @@ QString versionOf(const struct stat &status)
         .arg(qint64(status.st_ctim.tv_nsec));
 }
 
+// What a file is, where its disk is local and so its times show every change.
+std::optional<QString> localVersionOf(const struct stat &status, const QString &path)
+{
+    const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(status.st_dev), path);
+    if (!disk || !onLocalDisk(disk->first))
+        return std::nullopt;
+    return versionOf(status);
+}
+
 } // namespace
 
 LooksKept::LooksKept()
@@ -460,10 +469,7 @@ std::optional<QString> version(const QString &path)
     const Look look = lookAt(path);
     if (look.error != 0 || !S_ISREG(look.status.st_mode))
         return std::nullopt;
-    const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(look.status.st_dev), path);
-    if (!disk || !onLocalDisk(disk->first))
-        return std::nullopt;
-    return versionOf(look.status);
+    return localVersionOf(look.status, path);
 }
 
 Entry entry(const QString &path)
@@ -664,10 +670,7 @@ std::optional<QString> File::settledVersion() const
     const auto ns = [](const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
     if (!RunKept::current() || d_->type != Type::Regular || ns(d_->openedAt) - ns(status.st_ctim) <= MarginNs)
         return std::nullopt;
-    const std::optional<std::pair<quint64, quint64>> disk = diskOf(quint64(status.st_dev), d_->path);
-    if (!disk || !onLocalDisk(disk->first))
-        return std::nullopt;
-    return versionOf(status);
+    return localVersionOf(status, d_->path);
 }
 
 File::Type File::type() const
